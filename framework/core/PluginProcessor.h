@@ -1,0 +1,127 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace hvk
+{
+    /** The framework's base for a product's audio processor.
+
+        Owns the per-instance data tree (`plugindata` with its children
+        `guievents`, `params` and `globalparams`; the product appends the
+        rest) and the undo manager through which every user edit goes, runs a
+        message-thread timer at the `guirate` setting, keeps the process-wide
+        tuning in step with the `tuning` setting, and turns editor actions
+        posted into `guievents` into calls of handleGuiEvent.
+
+        A product derives from it, overrides the hooks below and leaves the
+        juce::AudioProcessor entry points to this class. */
+    class PluginProcessor : public juce::AudioProcessor,
+                            public juce::ValueTree::Listener,
+                            public juce::Timer
+    {
+    public:
+        /** @param numReservedParams how many host parameters the product will bind. */
+        explicit PluginProcessor (const int& numReservedParams);
+        ~PluginProcessor() override;
+
+        //==============================================================================
+        const juce::String getName() const override;
+
+        void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+        void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
+
+        int getNumPrograms() override;
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int index) override;
+        void changeProgramName (int index, const juce::String& newName) override;
+
+        void getStateInformation (juce::MemoryBlock& destData) override;
+        void setStateInformation (const void* data, int sizeInBytes) override;
+
+        bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+
+        //==============================================================================
+        // Framework hooks. The product overrides what it needs; editors never call them.
+
+        /** Last step of prepareToPlay, with the block size capped to maxBlockSizeLimit. */
+        virtual void prepareProcessing (double sampleRate, int samplesPerBlock) {}
+
+        /** The product's processing of one block or piece (audio thread). */
+        virtual void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {}
+
+        /** The same for double-precision blocks (audio thread). */
+        virtual void processAudioDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) {}
+
+        /** Any property change in pluginData (on the thread that changed it). */
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+        /** Any child added in pluginData (on the thread that added it). */
+        void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+
+        /** Handles one editor action posted into guievents (message thread). */
+        virtual void handleGuiEvent (juce::ValueTree& event);
+
+        /** A bypass crossfade has run its course (audio thread). */
+        virtual void bypassRampFinished() {}
+
+        /** Removes from a state what must not be saved or restored. */
+        virtual void stripRuntimeState (juce::ValueTree& state);
+
+        /** A loaded state has been merged over the defaults. */
+        virtual void stateMerged (juce::ValueTree& mergedState) {}
+
+        /** The live tree has been updated from a loaded state. */
+        virtual void stateLoaded() {}
+
+        /** Lets the product refuse a state before anything is applied. */
+        virtual bool isStateCompatible (const juce::ValueTree& state) { return true; }
+
+        /** The processor's timer step (message thread). Overrides call this first. */
+        virtual void timerTick();
+
+        /** Runs timerTick and advances clockSeconds by the nominal period. */
+        void timerCallback() override;
+
+        //==============================================================================
+        /** The timer period for a redraw rate, in whole milliseconds (at least 1;
+            1000 below one frame per second, 4 above 250). */
+        static int timerPeriodForRate (float framesPerSecond) noexcept;
+
+        /** Clamps a `tuning` setting to the 400..500 Hz that note names accept. */
+        static double clampTuning (float hz) noexcept;
+
+        juce::UndoManager undoManager;
+
+        juce::MidiBuffer midiChunk;
+        int maxBlockSize = 1024;
+        const int maxBlockSizeLimit = 1024;
+        int chunkOffset = 0;
+
+        juce::ValueTree pluginData;
+        juce::ValueTree guiEventsTree;
+        juce::ValueTree globalParamsTree;
+        juce::ValueTree paramsTree;
+        juce::ValueTree referenceState;
+        juce::ValueTree defaultState;
+
+        bool programChanged = false;
+        bool presetLoading = false;
+        bool saveStateAsXml = false;
+
+        double clockSeconds = 0.0;
+        double lastGestureChangeSeconds = 0.0;
+
+    private:
+        void writeGlobalDefaults();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+    };
+} // namespace hvk

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the benchmarks need, from
+# Debian's own packages. Safe to run again: apt skips what is already there.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config dpkg-dev
+    juce-modules-source
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    libxcomposite-dev libgl-dev libcurl4-openssl-dev
+    libflac-dev libvorbis-dev libogg-dev
+    lv2-dev liblilv-dev libsuil-dev
+    libspeexdsp-dev libboost-dev libfftw3-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,110 @@
+// Loads the built plug-in bundles the way a host does, through JUCE's own
+// hosting classes, and drives them through prepare, processing and teardown.
+#include "host/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    class PluginHostTest : public ::testing::TestWithParam<quorlin::test::PluginFormatKind>
+    {
+    protected:
+        std::unique_ptr<juce::AudioPluginInstance> load()
+        {
+            juce::String error;
+            auto instance = quorlin::test::loadQuorlin (GetParam(), error);
+            EXPECT_NE (instance, nullptr) << error;
+            return instance;
+        }
+    };
+
+    void fillWithSine (juce::AudioBuffer<float>& buffer, double sampleRate, int64_t& position)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto value = 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) (position + i) / sampleRate);
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.setSample (c, i, value);
+        }
+        position += buffer.getNumSamples();
+    }
+} // namespace
+
+TEST_P (PluginHostTest, HasOneStereoInputAndOneStereoOutputBus)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_EQ (plugin->getName(), "Quorlin");
+    EXPECT_EQ (plugin->getBusCount (true), 1);
+    EXPECT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    const double sampleRates[] = { 44100.0, 48000.0, 96000.0 };
+    const int blockSizes[] = { 64, 100, 256, 512, 1000, 1024 };
+
+    for (const auto sampleRate : sampleRates)
+    {
+        for (const auto blockSize : blockSizes)
+        {
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz, " + juce::String (blockSize) + " samples");
+
+            plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            plugin->prepareToPlay (sampleRate, blockSize);
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            int64_t position = 0;
+            double outputEnergy = 0.0;
+            bool allFinite = true;
+
+            // Half a second: long enough for any latency to pass.
+            for (int processed = 0; processed < (int) sampleRate / 2; processed += blockSize)
+            {
+                fillWithSine (buffer, sampleRate, position);
+                plugin->processBlock (buffer, midi);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const auto s = buffer.getSample (c, i);
+                        allFinite = allFinite && std::isfinite (s);
+                        outputEnergy += (double) s * s;
+                    }
+            }
+
+            plugin->releaseResources();
+
+            EXPECT_TRUE (allFinite);
+            EXPECT_GT (outputEnergy, 0.0);
+        }
+    }
+}
+
+TEST_P (PluginHostTest, SurvivesRepeatedLoadingAndUnloading)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        plugin->releaseResources();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest,
+                          ::testing::Values (quorlin::test::PluginFormatKind::vst3, quorlin::test::PluginFormatKind::lv2),
+                          [] (const auto& testInfo) { return quorlin::test::formatName (testInfo.param); });
