@@ -162,6 +162,8 @@ namespace hvk
 
     void PluginProcessor::timerTick() {}
 
+    void PluginProcessor::pushHostParameterChangesToPluginData (bool) {}
+
     void PluginProcessor::timerCallback()
     {
         timerTick();

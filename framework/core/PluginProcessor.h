@@ -91,6 +91,11 @@ namespace hvk
         void timerCallback() override;
 
         //==============================================================================
+        /** Moves host values queued by the parameters into the tree; on the
+            message thread when `async`, else on the calling thread. */
+        void pushHostParameterChangesToPluginData (bool async);
+
+        //==============================================================================
         /** The timer period for a redraw rate, in whole milliseconds (at least 1;
             1000 below one frame per second, 4 above 250). */
         static int timerPeriodForRate (float framesPerSecond) noexcept;
