@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoftBypass.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace hvk
@@ -91,6 +93,14 @@ namespace hvk
         void timerCallback() override;
 
         //==============================================================================
+        /** The block road: denormals off, host blocks longer than maxBlockSize
+            cut into pieces with their MIDI, the dry copy delayed by the
+            reported latency, input and output sanitised, and the soft-bypass
+            crossfade around the product's processAudio hooks. Render thread. */
+        template <typename SampleType>
+        void processBlockWrapped (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
+
+        //==============================================================================
         /** Moves host values queued by the parameters into the tree; on the
             message thread when `async`, else on the calling thread. */
         void pushHostParameterChangesToPluginData (bool async);
@@ -104,6 +114,8 @@ namespace hvk
         static double clampTuning (float hz) noexcept;
 
         juce::UndoManager undoManager;
+
+        SoftBypass softBypass;
 
         juce::MidiBuffer midiChunk;
         int maxBlockSize = 1024;
@@ -126,6 +138,18 @@ namespace hvk
 
     private:
         void writeGlobalDefaults();
+
+        template <typename SampleType>
+        void processInPieces (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
+
+        template <typename SampleType>
+        void processOuterPart (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
+
+        template <typename SampleType>
+        void processInnerPart (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
+
+        /** The bypass parameter's state; NaN counts as bypassed. */
+        bool isBypassParameterOn() const noexcept;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
     };

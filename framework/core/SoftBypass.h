@@ -1,0 +1,118 @@
+#pragma once
+
+#include "DelayLine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+namespace hvk
+{
+    /** The processor's soft-bypass state: the weights of the processed and
+        the dry signal, the running crossfade, and the dry copy of the current
+        block with its latency-compensating delay lines (two channels per
+        sample type).
+
+        Everything here belongs to the render thread between two prepares;
+        prepare() and the sizing calls run on the thread that prepares the
+        processor while no block is processed. The product reads
+        `rampRemaining` and `processedGain` from its own block processing.
+
+        It also listens to its processor's latency changes, so that a latency
+        reported outside prepare gets room in the dry delay lines before the
+        next block asks for it: the render thread then never allocates. */
+    class SoftBypass : public juce::AudioProcessorListener
+    {
+    public:
+        SoftBypass() = default;
+
+        //==============================================================================
+        /** Sizes the dry buffers for blocks of up to maxBlockSize samples on
+            up to numChannels channels, and the dry delay lines for a delay of
+            up to maxLatency samples. Keeps larger allocations. Not on the
+            render thread. */
+        void reserve (int numChannels, int maxBlockSize, int maxLatency);
+
+        /** Jumps straight to processing or to full bypass, without a
+            crossfade, and restarts the dry delay lines at their delay.
+            @param newSampleRate Hz; @param newBlockSize samples. */
+        void prepare (double newSampleRate, int newBlockSize, bool bypassedNow) noexcept;
+
+        /** Gives all four dry delay lines a new delay (samples); each restarts
+            with silence. Does not allocate when reserve() covered it. */
+        void setLatency (int newLatency) noexcept;
+
+        /** Starts a crossfade when the bypass state differs from where the
+            weights are heading; a reversal half-way runs a full fade from the
+            current weight. */
+        void followBypass (bool bypassedNow) noexcept;
+
+        /** Adds samples to samplesSinceResume, stopping at the largest int. */
+        void countProcessedSamples (int numSamples) noexcept;
+
+        //==============================================================================
+        /** Copies the input into the dry buffer of its sample type and delays
+            channels 0 and 1 by the latency. Channels beyond the prepared
+            count get no dry copy. Render thread. */
+        template <typename SampleType>
+        void captureDry (const juce::AudioBuffer<SampleType>& input) noexcept;
+
+        /** Overwrites the output with the delayed dry signal. */
+        template <typename SampleType>
+        void replaceWithDry (juce::AudioBuffer<SampleType>& output) noexcept;
+
+        /** Advances the crossfade by up to the block's length and mixes the
+            processed output with the dry copy accordingly.
+            @returns true when the crossfade ended in this block. */
+        template <typename SampleType>
+        bool mixCrossfade (juce::AudioBuffer<SampleType>& output) noexcept;
+
+        /** Replaces samples that are not finite numbers (and subnormal ones)
+            with 0 and clamps the rest to +-1000, so that neither the product
+            nor the host ever sees them. */
+        template <typename SampleType>
+        static void sanitise (juce::AudioBuffer<SampleType>& buffer) noexcept;
+
+        //==============================================================================
+        /** Latency changes reported outside a block make room in the dry
+            delay lines (any thread that sets the latency; waits for the
+            processor's callback lock, so never the render thread inside a
+            block). */
+        void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
+
+        /** Parameter changes are no business of the dry path (any thread). */
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        //==============================================================================
+        bool insideBlock = false;
+        double sampleRate = 44100.0;
+        int blockSize = 0;
+        bool bypassed = false;
+        int latency = 0;
+        int samplesSinceResume = 0;
+        float fadeSeconds = 0.05f;
+        double processedGain = 1.0;
+        double targetGain = 1.0;
+        double gainStep = 0.0;
+        double rampRemaining = 0.0;
+        double fadeLength = 1024.0;
+        juce::AudioBuffer<float> dryBuffer;
+        juce::AudioBuffer<double> dryBufferDouble;
+        std::array<DelayLine<float>, 2> dryDelays;
+        std::array<DelayLine<double>, 2> dryDelaysDouble;
+
+    private:
+        template <typename SampleType>
+        juce::AudioBuffer<SampleType>& dryBufferFor() noexcept;
+
+        template <typename SampleType>
+        std::array<DelayLine<SampleType>, 2>& dryDelaysFor() noexcept;
+
+        /** Channels the dry buffers were sized for; a block with more channels
+            keeps its extra channels out of the dry path rather than allocate. */
+        int dryChannelCapacity = 0;
+        int dryBlockCapacity = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (SoftBypass)
+    };
+} // namespace hvk
