@@ -107,9 +107,6 @@ namespace hvk
         paramsTree.setProperty (id::numinch, getMainBusNumInputChannels(), nullptr);
         paramsTree.setProperty (id::numoutch, getMainBusNumOutputChannels(), nullptr);
 
-        const auto numChannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
-        softBypass.reserve (numChannels, maxBlockSize, getLatencySamples());
-
         if (getBypassParameter() != nullptr)
             softBypass.prepare (sampleRate, samplesPerBlock, isBypassParameterOn());
 
@@ -119,7 +116,9 @@ namespace hvk
 
         prepareProcessing (sampleRate, samplesPerBlock);
 
-        // The product reports its latency from prepareProcessing.
+        // Sized after the hook, which reports the product's latency: the
+        // render thread then finds the dry path ready for every block.
+        const auto numChannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
         softBypass.reserve (numChannels, maxBlockSize, getLatencySamples());
     }
 

@@ -84,20 +84,34 @@ namespace hvk
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 
         //==============================================================================
+        /** True while the outer part of the road runs; its nested call then runs the inner part. */
         bool insideBlock = false;
+        /** Hz, of the last prepare. */
         double sampleRate = 44100.0;
+        /** Samples, of the last prepare. */
         int blockSize = 0;
+        /** The bypass parameter's state at the last block. */
         bool bypassed = false;
+        /** Samples; the delay currently set on the dry delay lines. */
         int latency = 0;
+        /** Samples processed since the processing last left full bypass; stops at the largest int. */
         int samplesSinceResume = 0;
+        /** Seconds; length of the bypass crossfade. */
         float fadeSeconds = 0.05f;
+        /** 0..1: weight of the processed signal; the dry signal gets 1 - processedGain. */
         double processedGain = 1.0;
+        /** 0 or 1: where processedGain is heading. */
         double targetGain = 1.0;
+        /** Change of processedGain per sample while a crossfade runs. */
         double gainStep = 0.0;
+        /** Samples left in the running crossfade; 0 when none runs. */
         double rampRemaining = 0.0;
+        /** Samples; crossfade length at the prepared rate. */
         double fadeLength = 1024.0;
+        /** The dry copy of the current block, for float and double blocks. */
         juce::AudioBuffer<float> dryBuffer;
         juce::AudioBuffer<double> dryBufferDouble;
+        /** The latency compensation of dry channels 0 and 1, per sample type. */
         std::array<DelayLine<float>, 2> dryDelays;
         std::array<DelayLine<double>, 2> dryDelaysDouble;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -103,6 +104,50 @@ TEST_P (PluginHostTest, SurvivesRepeatedLoadingAndUnloading)
         plugin->processBlock (buffer, midi);
         plugin->releaseResources();
     }
+}
+
+TEST_P (PluginHostTest, OversizedBlocksOfGarbageLeaveFiniteAndWithinLimits)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    // Larger than the processing's own block limit, so the road cuts it up.
+    constexpr int blockSize = 4096;
+    plugin->setPlayConfigDetails (2, 2, 48000.0, blockSize);
+    plugin->prepareToPlay (48000.0, blockSize);
+
+    const float garbage[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 5000.0f, -1.0e30f, 0.5f };
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    double largest = 0.0;
+    bool allFinite = true;
+
+    for (int round = 0; round < 8; ++round)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, garbage[(i + c) % 6]);
+
+        plugin->processBlock (buffer, midi);
+        plugin->processBlock (empty, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto s = buffer.getSample (c, i);
+                allFinite = allFinite && std::isfinite (s);
+                largest = std::max (largest, (double) std::abs (s));
+            }
+    }
+
+    plugin->releaseResources();
+
+    EXPECT_TRUE (allFinite);
+    EXPECT_LE (largest, 1000.0);
+    EXPECT_GT (largest, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest,
