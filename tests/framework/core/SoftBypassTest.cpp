@@ -68,6 +68,13 @@ TYPED_TEST (BlockRoad, BypassedFromTheStartGivesTheInputDelayedByTheLatencyBitEx
     }
 
     EXPECT_EQ (this->subject.hookCalls, 0) << "fully bypassed, the product's processing must not run";
+
+    // A new prepare restarts the dry path: nothing from before it comes out.
+    this->prepare (44100.0, 512, true, latency);
+    const auto again = render (this->subject, input, 512);
+    for (size_t t = 0; t < (size_t) latency; ++t)
+        ASSERT_EQ (again.left[t], TypeParam (0)) << "sample " << t;
+    EXPECT_EQ (again.left[latency], input[0]);
 }
 
 TYPED_TEST (BlockRoad, BypassChangeCrossfadesLinearlyOverFiftyMilliseconds)
