@@ -2,9 +2,11 @@
 
 #include "Identifiers.h"
 #include "Tuning.h"
+#include "ValueText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <type_traits>
 
 namespace hvk
@@ -17,6 +19,25 @@ namespace hvk
             const auto number = static_cast<float> (static_cast<double> (value));
             return std::isnan (number) ? 0.0f : number;
         }
+
+        /** The range that prints band frequencies, with the usual third-octave ticks. */
+        ParameterRangeFrequency makeFrequencyRange()
+        {
+            ParameterRangeFrequency range (10.0f, 30000.0f);
+            range.unit = "Hz";
+            range.resetValue = 1000.0f;
+            range.setGridPoints (false,
+                                 { 100.0f, 1000.0f, 10000.0f },
+                                 { 50.0f, 500.0f, 5000.0f },
+                                 { 20.0f, 25.0f, 31.5f, 40.0f, 50.0f, 63.0f, 80.0f, 125.0f, 160.0f,
+                                   200.0f, 250.0f, 315.0f, 400.0f, 500.0f, 630.0f, 800.0f, 1250.0f,
+                                   1600.0f, 2000.0f, 2500.0f, 3150.0f, 4000.0f, 6300.0f, 8000.0f,
+                                   12500.0f, 16000.0f, 20000.0f });
+            return range;
+        }
+
+        /** How long the host's change gesture stays open after the last change, in timer seconds. */
+        constexpr double gestureIdleSeconds = 0.1;
     } // namespace
 
     PluginProcessor::PluginProcessor (const int& numReservedParams)
@@ -30,6 +51,8 @@ namespace hvk
         softBypass.reserve (2, maxBlockSize, 0);
         addListener (&softBypass);
 
+        hostParamQueue = std::make_unique<HostParamQueue>();
+
         pluginData = juce::ValueTree (id::plugindata);
         pluginData.addListener (this);
 
@@ -41,13 +64,15 @@ namespace hvk
         paramsTree.setProperty (id::wrappertype, static_cast<int> (wrapperType), nullptr);
         paramsTree.setProperty (id::presetdesc, juce::String(), nullptr);
 
+        frequencyRange = makeFrequencyRange();
+
         globalParamsTree = juce::ValueTree (id::globalparams);
         pluginData.appendChild (globalParamsTree, nullptr);
 
         writeGlobalDefaults();
         valueTreePropertyChanged (globalParamsTree, id::tuning);
 
-        juce::ignoreUnused (numReservedParams);
+        reserveHostParams (numReservedParams);
 
         valueTreePropertyChanged (globalParamsTree, id::guirate);
     }
@@ -56,8 +81,48 @@ namespace hvk
     {
         // A tick arriving while the members go would see half a processor.
         stopTimer();
+        endOpenGestures();
+        releaseHostParams();
         pluginData.removeListener (this);
         removeListener (&softBypass);
+    }
+
+    void PluginProcessor::reserveHostParams (int numReservedParams)
+    {
+        const auto count = std::max (0, numReservedParams);
+        hostParamQueue->reserve (32, count, count);
+        hostParams.reserve (static_cast<size_t> (count));
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto* param = new HostParam (i);
+            hostParams.push_back (param);
+            addParameter (param);
+        }
+    }
+
+    void PluginProcessor::releaseHostParams()
+    {
+        // juce::AudioProcessor deletes the parameters after this destructor; a
+        // host call reaching one in between must find it unbound.
+        for (auto* param : hostParams)
+            param->owner = nullptr;
+
+        {
+            // A posted transfer runs on the message thread; holding its lock
+            // (or being on it) means none is running while it learns that this
+            // processor is gone.
+            const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+            std::unique_ptr<juce::MessageManagerLock> lock;
+
+            if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+                lock = std::make_unique<juce::MessageManagerLock>();
+
+            hostParamQueue->processorAlive->store (false, std::memory_order_release);
+        }
+
+        hostParamQueue.reset();
+        hostParams.clear();
     }
 
     void PluginProcessor::writeGlobalDefaults()
@@ -322,9 +387,146 @@ namespace hvk
 
     void PluginProcessor::stripRuntimeState (juce::ValueTree&) {}
 
-    void PluginProcessor::timerTick() {}
+    //==============================================================================
+    HostParam* PluginProcessor::bindHostParam (const juce::ValueTree& tree,
+                                               const juce::Identifier& id,
+                                               ParameterRange* range,
+                                               const juce::String& name,
+                                               const juce::String& shortName,
+                                               int index)
+    {
+        if (index < 0 || index >= static_cast<int> (hostParams.size()) || range == nullptr)
+            return nullptr;
 
-    void PluginProcessor::pushHostParameterChangesToPluginData (bool) {}
+        auto* param = hostParams[static_cast<size_t> (index)];
+        const auto defaultValue = narrowToFloat (static_cast<double> (tree.getProperty (id)));
+        param->bind (this, tree, id, range, name, shortName, defaultValue, index);
+        return param;
+    }
+
+    void PluginProcessor::notifyHostParameterChange (int index, float normalised)
+    {
+        if (index < 0 || index >= static_cast<int> (hostParams.size()))
+            return;
+
+        auto* param = hostParams[static_cast<size_t> (index)];
+
+        // Start-up values and preset loads are no user gestures.
+        if (! referenceState.isValid() || presetLoading)
+        {
+            param->sendValueChangedMessageToListeners (normalised);
+            return;
+        }
+
+        {
+            const std::lock_guard<RecursivePriorityMutex> lock (hostParamQueue->gestureMutex);
+
+            if (hostParamQueue->openGestures.insert (index).second)
+                param->beginChangeGesture();
+        }
+
+        lastGestureChangeSeconds = clockSeconds;
+        param->sendValueChangedMessageToListeners (normalised);
+    }
+
+    void PluginProcessor::pushHostParameterChangesToPluginData (bool async)
+    {
+        auto& queue = *hostParamQueue;
+
+        if (! queue.tryBeginTransfer())
+            return;
+
+        if (! queue.takePendingIntoBatch())
+        {
+            queue.endTransfer();
+            return;
+        }
+
+        if (! async)
+        {
+            applyPendingHostChanges();
+            queue.endTransfer();
+            return;
+        }
+
+        if (! postTransferToMessageThread())
+        {
+            queue.returnBatchToPending();
+            queue.endTransfer();
+        }
+    }
+
+    bool PluginProcessor::postTransferToMessageThread()
+    {
+        const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messageManager == nullptr || messageManager->hasStopMessageBeenSent())
+            return false;
+
+        return juce::MessageManager::callAsync ([this, alive = hostParamQueue->processorAlive]
+        {
+            if (! alive->load (std::memory_order_acquire))
+                return;
+
+            applyPendingHostChanges();
+            hostParamQueue->endTransfer();
+        });
+    }
+
+    void PluginProcessor::applyPendingHostChanges()
+    {
+        auto& batch = hostParamQueue->applyBatch;
+
+        for (auto* param : batch)
+        {
+            if (! param->tree.isValid())
+                continue;
+
+            const auto hostValue = param->value;
+            param->applyingHostValue = true;
+            param->tree.setProperty (param->id, static_cast<double> (hostValue), nullptr);
+            param->applyingHostValue = false;
+        }
+
+        batch.clear();
+    }
+
+    void PluginProcessor::timerTick()
+    {
+        if (presetLoading)
+            return;
+
+        pushHostParameterChangesToPluginData (false);
+
+        // A held button means the user is still dragging, however long the pause.
+        const auto mouseHeld = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+
+        if (! mouseHeld && clockSeconds - lastGestureChangeSeconds >= gestureIdleSeconds)
+            endOpenGestures();
+
+        if (programChanged)
+        {
+            programChanged = false;
+            updateHostDisplay (ChangeDetails().withProgramChanged (true));
+        }
+    }
+
+    void PluginProcessor::endOpenGestures()
+    {
+        const std::lock_guard<RecursivePriorityMutex> lock (hostParamQueue->gestureMutex);
+        auto& open = hostParamQueue->openGestures;
+
+        // One at a time, so a listener that touches the set while hearing of
+        // the end cannot invalidate the walk.
+        while (! open.empty())
+        {
+            const auto index = *open.begin();
+            open.erase (open.begin());
+
+            if (index >= 0 && index < static_cast<int> (hostParams.size()))
+                hostParams[static_cast<size_t> (index)]->endChangeGesture();
+        }
+    }
 
     void PluginProcessor::timerCallback()
     {

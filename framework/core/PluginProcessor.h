@@ -1,8 +1,14 @@
 #pragma once
 
+#include "HostParam.h"
+#include "HostParamQueue.h"
+#include "ParameterRangeFrequency.h"
 #include "SoftBypass.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
 
 namespace hvk
 {
@@ -14,6 +20,11 @@ namespace hvk
         message-thread timer at the `guirate` setting, keeps the process-wide
         tuning in step with the `tuning` setting, and turns editor actions
         posted into `guievents` into calls of handleGuiEvent.
+
+        It also reserves the host parameters (bound by the product with
+        bindHostParam), reports tree changes to the host inside change
+        gestures, and moves host-set values into the tree on the message
+        thread.
 
         A product derives from it, overrides the hooks below and leaves the
         juce::AudioProcessor entry points to this class. */
@@ -101,8 +112,32 @@ namespace hvk
         void processBlockWrapped (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
 
         //==============================================================================
-        /** Moves host values queued by the parameters into the tree; on the
-            message thread when `async`, else on the calling thread. */
+        /** Binds the reserved host parameter `index` to a tree property, with the
+            property's current value as its default. Called by the product's
+            constructor, once per parameter. The range is not owned and must
+            outlive the processor.
+            @returns the parameter, or null for an index outside the reserved
+                     parameters or a missing range. */
+        HostParam* bindHostParam (const juce::ValueTree& tree,
+                                  const juce::Identifier& id,
+                                  ParameterRange* range,
+                                  const juce::String& name,
+                                  const juce::String& shortName,
+                                  int index);
+
+        /** Tells the host that parameter `index` changed to `normalised` (0..1),
+            opening its change gesture when none is open; the timer closes it
+            0.1 s after the last change once no mouse button is held. Before
+            initialiseState and while a preset loads no gesture is opened.
+            Runs on the thread that changed the tree. */
+        void notifyHostParameterChange (int index, float normalised);
+
+        /** Moves host values queued by the parameters into the tree, without
+            undo, the newest value of each parameter winning: when `async` on
+            the message thread (posted; nothing is posted without a running
+            message manager), else at once on the calling thread. Only one
+            transfer runs at a time: while one is in flight this does nothing
+            and new host values keep waiting for the next. */
         void pushHostParameterChangesToPluginData (bool async);
 
         //==============================================================================
@@ -112,6 +147,9 @@ namespace hvk
 
         /** Clamps a `tuning` setting to the 400..500 Hz that note names accept. */
         static double clampTuning (float hz) noexcept;
+
+        /** Prints band frequencies for the product and its editors (10..30000 Hz). */
+        ParameterRangeFrequency frequencyRange { 10.0f, 30000.0f };
 
         juce::UndoManager undoManager;
 
@@ -133,11 +171,27 @@ namespace hvk
         bool presetLoading = false;
         bool saveStateAsXml = false;
 
+        /** The reserved host parameters in index order; juce::AudioProcessor owns them. */
+        std::vector<HostParam*> hostParams;
+
         double clockSeconds = 0.0;
         double lastGestureChangeSeconds = 0.0;
 
+        /** Open change gestures and host values waiting for the tree. */
+        std::unique_ptr<HostParamQueue> hostParamQueue;
+
+    protected:
+        /** Writes the batch of the transfer in flight into the tree (on the
+            thread that owns the transfer: the message thread, or the render
+            thread during offline rendering). */
+        void applyPendingHostChanges();
+
     private:
         void writeGlobalDefaults();
+        void reserveHostParams (int numReservedParams);
+        bool postTransferToMessageThread();
+        void endOpenGestures();
+        void releaseHostParams();
 
         template <typename SampleType>
         void processInPieces (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
