@@ -8,7 +8,8 @@
 namespace hvk
 {
     HostParam::HostParam (int reservedIndex)
-        : juce::AudioProcessorParameter (1)
+        : juce::AudioProcessorParameterWithID (juce::ParameterID ("param" + juce::String (reservedIndex), 1),
+                                               "reserve" + juce::String (reservedIndex))
         , name ("reserve" + juce::String (reservedIndex))
         , shortName (name)
         , index (reservedIndex)

@@ -20,8 +20,12 @@ namespace hvk
         Created unbound by the processor (reserved, named "reserve<i>"),
         bound once by the product through PluginProcessor::bindHostParam;
         owned and deleted by juce::AudioProcessor. A value that is not finite
-        never enters it; finite values are clamped to the range. */
-    class HostParam : public juce::AudioProcessorParameter,
+        never enters it; finite values are clamped to the range.
+
+        Hosts identify it by "param<index>", fixed at creation: plug-in formats
+        that need text identifiers (LV2 URIs, VST3 ids) get distinct, stable
+        ones whatever the product binds. */
+    class HostParam : public juce::AudioProcessorParameterWithID,
                       public juce::ValueTree::Listener
     {
     public:

@@ -40,6 +40,10 @@ namespace hvk
         operator RangeType*() const { return &get(); }
         RangeType* operator->() const { return &get(); }
 
+        /** The range's address, so that `&hvk::pr::onOff` reads as it would for
+            a plain global range (std::addressof still gives the holder's). */
+        RangeType* operator&() const { return &get(); }
+
     private:
         Builder builder;
         mutable std::once_flag built;

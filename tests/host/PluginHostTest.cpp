@@ -45,6 +45,28 @@ TEST_P (PluginHostTest, HasOneStereoInputAndOneStereoOutputBus)
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 }
 
+TEST_P (PluginHostTest, ShowsFifteenNamedParameters)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    // The VST3 wrapper adds a bypass parameter of its own while the product offers none.
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GE (parameters.size(), 15);
+
+    juce::StringArray names;
+
+    for (int i = 0; i < 15; ++i)
+    {
+        names.add (parameters[i]->getName (1024));
+        EXPECT_TRUE (names.strings.getLast().isNotEmpty());
+        EXPECT_TRUE (std::isfinite (parameters[i]->getValue()));
+    }
+
+    names.removeDuplicates (false);
+    EXPECT_EQ (names.size(), 15);
+}
+
 TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)
 {
     auto plugin = load();

@@ -24,6 +24,7 @@ TEST (GlobalRanges, AreOneObjectEachSharedByEveryUser)
     hvk::ParameterRange& asReference = hvk::pr::percent;
 
     EXPECT_EQ (asPointer, &asReference);
+    EXPECT_EQ (asPointer, &hvk::pr::percent);
     EXPECT_EQ (asPointer, &hvk::pr::percent.get());
     EXPECT_EQ (hvk::pr::percent->unit, "%");
     EXPECT_EQ (hvk::pr::onOff->getNumSteps(), 2);

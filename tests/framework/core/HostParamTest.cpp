@@ -149,6 +149,10 @@ TEST (HostParam, ReservedParametersWaitUnboundUntilTheProductBindsThem)
     ASSERT_EQ (processor.getParameters().size(), 4);
     EXPECT_EQ (reserved->getName (0), "reserve3");
     EXPECT_EQ (reserved->getParameterIndex(), 3);
+
+    // Text identifiers stay distinct and do not follow the binding (LV2 and VST3 hosts store them).
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (processor.hostParams[(size_t) i]->getParameterID(), "param" + juce::String (i));
     EXPECT_EQ (reserved->getValue(), 0.0f);
 
     reserved->setValue (0.7f); // unbound: ignored
