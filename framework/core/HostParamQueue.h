@@ -39,6 +39,9 @@ namespace hvk
         /** Ends the transfer begun by tryBeginTransfer; applyBatch must be empty. */
         void endTransfer() noexcept;
 
+        /** True while a transfer is being applied or waits on the message thread. */
+        bool isTransferInFlight() const noexcept { return transferOwned.load (std::memory_order_acquire); }
+
         /** Moves every pending parameter into applyBatch, in set order, and
             empties the pending set. Only the transfer's owner calls it.
             @returns false when nothing was pending. */

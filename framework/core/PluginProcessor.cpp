@@ -108,17 +108,18 @@ namespace hvk
         for (auto* param : hostParams)
             param->owner = nullptr;
 
+        // A posted transfer that runs from now on finds nothing to do. One that
+        // already started runs on the message thread: taking the message
+        // manager's lock waits until it has finished. Without a transfer in
+        // flight nothing is posted, and the lock is not needed.
+        hostParamQueue->processorAlive->store (false, std::memory_order_release);
+
+        const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (hostParamQueue->isTransferInFlight() && messageManager != nullptr
+            && ! messageManager->isThisTheMessageThread())
         {
-            // A posted transfer runs on the message thread; holding its lock
-            // (or being on it) means none is running while it learns that this
-            // processor is gone.
-            const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-            std::unique_ptr<juce::MessageManagerLock> lock;
-
-            if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
-                lock = std::make_unique<juce::MessageManagerLock>();
-
-            hostParamQueue->processorAlive->store (false, std::memory_order_release);
+            const juce::MessageManagerLock waitForRunningTransfer;
         }
 
         hostParamQueue.reset();

@@ -476,3 +476,40 @@ TEST (HostParamQueue, ManyHostThreadsAndTheTimerTogether)
     EXPECT_FLOAT_EQ (static_cast<float> (static_cast<double> (processor.bandsTree[bandId])), processor.band->value);
     EXPECT_TRUE (processor.hostParamQueue->pendingParams.empty());
 }
+
+TEST (HostParamQueue, APostedTransferIsCancelledWhenAnotherThreadDestroysTheProcessor)
+{
+    std::atomic<bool> destroying { false };
+    std::atomic<bool> destroyed { false };
+
+    struct DestroyingProcessor : ParamProcessor
+    {
+        explicit DestroyingProcessor (std::atomic<bool>& flag) : destroyingFlag (flag) {}
+        ~DestroyingProcessor() override { destroyingFlag = true; }
+        std::atomic<bool>& destroyingFlag;
+    };
+
+    auto processor = std::make_unique<DestroyingProcessor> (destroying);
+    PropertyWatcher watcher (processor->bandsTree, bandId);
+
+    processor->band->setValue (1.0f);
+    processor->pushHostParameterChangesToPluginData (true);
+    ASSERT_TRUE (processor->hostParamQueue->isTransferInFlight());
+
+    std::thread hostThread ([&] {
+        processor.reset();
+        destroyed = true;
+    });
+
+    // Only once destruction is under way may the posted transfer get its turn;
+    // the destroying thread's lock request then needs this thread to dispatch.
+    while (! destroying.load())
+        std::this_thread::yield();
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    dispatchMessagesUntil ([&] { return destroyed.load(); });
+    hostThread.join();
+
+    EXPECT_TRUE (destroyed.load());
+    EXPECT_EQ (watcher.writes, 0);
+}
