@@ -513,3 +513,36 @@ TEST (HostParamQueue, APostedTransferIsCancelledWhenAnotherThreadDestroysTheProc
     EXPECT_TRUE (destroyed.load());
     EXPECT_EQ (watcher.writes, 0);
 }
+
+TEST (HostParamQueue, OfflineRenderingMovesHostValuesItself)
+{
+    ParamProcessor processor;
+    PropertyWatcher watcher (processor.bandsTree, bandId);
+    processor.prepareToPlay (48000.0, 256);
+    processor.setNonRealtime (true);
+
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    juce::MidiBuffer midi;
+
+    // No editor open: the block moves the value at once, on the render thread.
+    processor.band->setValue (1.0f);
+    processor.processBlock (block, midi);
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), 24.0);
+
+    // With an editor open the tree is left to the message thread.
+    processor.paramsTree.setProperty (hvk::id::editorsopen, 1, nullptr);
+    processor.band->setValue (0.0f);
+    processor.processBlock (block, midi);
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), 24.0);
+
+    dispatchMessagesUntil ([&] { return watcher.writes == 2; });
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), -140.0);
+    EXPECT_TRUE (watcher.allOnMessageThread);
+
+    // In real-time rendering the block never touches the tree.
+    processor.setNonRealtime (false);
+    processor.band->setValue (1.0f);
+    processor.processBlock (block, midi);
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), -140.0);
+}
