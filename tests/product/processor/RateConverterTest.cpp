@@ -39,7 +39,9 @@ namespace
                 output.push_back (block.getSample (0, i));
 
                 if (numChannels == 2)
+                {
                     EXPECT_NEAR (block.getSample (1, i), -0.5f * block.getSample (0, i), 1.0e-5f);
+                }
             }
 
             position += (size_t) n;
@@ -73,6 +75,7 @@ namespace
         return weighted / sum;
     }
 
+    /** A sine of amplitude 0.5. */
     std::vector<float> sine (double frequency, double rate, int length)
     {
         std::vector<float> signal ((size_t) length);
@@ -102,6 +105,35 @@ TEST (RateConverter, InternalRateIsTheHostRateHalvedWhileAbove50kHz)
     EXPECT_TRUE (std::isinf (RateConverter::internalRateFor (HUGE_VAL)));
 }
 
+TEST (RateConverter, PrepareRoundsTheRatesAndSizesTheInternalBlock)
+{
+    RateConverter converter;
+
+    converter.prepare (44099.7, 44099.7, 512);
+    EXPECT_EQ (converter.getHostRate(), 44100);
+    EXPECT_FALSE (converter.isResampling());
+    EXPECT_EQ (converter.getLatency(), 0);
+
+    converter.prepare (96000.0, 48000.0, 512);
+    EXPECT_TRUE (converter.isResampling());
+    EXPECT_EQ (converter.getInternalBuffer().getNumSamples(), 257);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    const auto internalCount = converter.toInternal (block, 512);
+    EXPECT_GE (internalCount, 255);
+    EXPECT_LE (internalCount, 257);
+
+    // Back to equal rates: plain copies, no delay.
+    converter.prepare (48000.0, 48000.0, 512);
+    EXPECT_FALSE (converter.isResampling());
+    EXPECT_EQ (converter.getLatency(), 0);
+
+    // A rate that is not a positive number leaves the converter copying.
+    converter.prepare (std::nan (""), 48000.0, 512);
+    EXPECT_FALSE (converter.isResampling());
+    EXPECT_EQ (converter.getLatency(), 0);
+}
+
 class RateConverterRatio : public ::testing::TestWithParam<RatePair>
 {
 };
@@ -118,8 +150,47 @@ TEST_P (RateConverterRatio, PulseReturnsWithTheReportedLatency)
     const auto output = roundTrip (converter, input, 2, { 512 }, 512);
 
     const auto measured = centreOf (output) - centreOf (input);
-    std::printf ("host %g internal %g latency %d measured %.3f\n", rates.host, rates.internal, converter.getLatency(), measured);
     EXPECT_NEAR (measured, (double) converter.getLatency(), 0.5);
+}
+
+// Blocks of changing length make the up-conversion yield one sample more or
+// less from block to block; the FIFO must hide that completely, or the sine
+// comes back with clicks.
+TEST_P (RateConverterRatio, SineReturnsIntactWithTheReportedDelayWhateverTheBlockSizes)
+{
+    const auto rates = GetParam();
+    constexpr int maxBlock = 1024;
+    RateConverter converter;
+    converter.prepare (rates.host, rates.internal, maxBlock);
+
+    const auto input = sine (997.0, rates.host, (int) rates.host);
+    const auto output = roundTrip (converter, input, 2, { 1024, 1, 511, 64, 1000, 3, 777 }, maxBlock);
+    const auto latency = converter.getLatency();
+
+    ASSERT_EQ (output.size(), input.size());
+
+    if (! converter.isResampling())
+    {
+        EXPECT_EQ (latency, 0);
+        EXPECT_EQ (output, input);
+        return;
+    }
+
+    for (int i = 0; i < RateConverter::fifoHeadStart; ++i)
+        EXPECT_EQ (output[(size_t) i], 0.0f) << i;
+
+    // Past the filters' settling the output is the input, late by the latency.
+    // At a ratio that is not a whole number the true delay has a fraction the
+    // whole-sample latency cannot express; up to half a sample of that (at the
+    // sine's steepest slope) is allowed, a whole sample is not.
+    const auto wholeRatio = std::fmod (rates.host, rates.internal) == 0.0;
+    const auto halfSampleError = (float) (0.5 * twoPi * 997.0 / rates.host * 0.5);
+    const auto tolerance = 1.0e-3f + (wholeRatio ? 0.0f : halfSampleError);
+    float worst = 0.0f;
+    for (size_t t = (size_t) (2 * latency); t < output.size(); ++t)
+        worst = std::max (worst, std::abs (output[t] - input[t - (size_t) latency]));
+
+    EXPECT_LT (worst, tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, RateConverterRatio,
