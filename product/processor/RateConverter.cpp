@@ -88,6 +88,7 @@ void RateConverter::prepare (double hostRate, double internalRate, int blockSize
 
     const auto internalCapacity = static_cast<int> (static_cast<long long> (internalRateInt) * blockSize / hostRateInt) + 1;
     internalBuffer.setSize (maxChannels, internalCapacity, false, false, true);
+    // A block may yield up to a ratio's worth of samples more than it holds.
     upBuffer.setSize (maxChannels, blockSize + fifoLength, false, false, true);
     internalBuffer.clear();
     upBuffer.clear();
@@ -100,8 +101,8 @@ void RateConverter::resetFifo() noexcept
     for (auto& channel : fifo)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
 
-    fifoWrite = 0;
-    fifoRead = fifoHeadStart;
+    fifoRead = 0;
+    fifoWrite = fifoHeadStart;
 }
 
 int RateConverter::toInternal (const juce::AudioBuffer<float>& host, int numSamples) noexcept

@@ -81,7 +81,10 @@ private:
 
     using StatePointer = std::unique_ptr<SpeexResamplerState_, StateDeleter>;
 
-    static constexpr int fifoLength = 16;
+    /** The FIFO's fill swings by up to the rate ratio when the host sends very
+        short blocks (one internal sample yields ratio host samples at once), so
+        it has room for ratios far above any host rate in use. */
+    static constexpr int fifoLength = 256;
     static constexpr int fifoMask = fifoLength - 1;
 
     static StatePointer createState();
@@ -98,8 +101,8 @@ private:
     juce::AudioBuffer<float> internalBuffer;
     juce::AudioBuffer<float> upBuffer;
     float fifo[maxChannels][fifoLength] = {};
-    int fifoWrite = 0;
-    int fifoRead = fifoHeadStart;
+    int fifoRead = 0;
+    int fifoWrite = fifoHeadStart;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RateConverter)
 };

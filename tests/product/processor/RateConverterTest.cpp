@@ -164,7 +164,7 @@ TEST_P (RateConverterRatio, SineReturnsIntactWithTheReportedDelayWhateverTheBloc
     converter.prepare (rates.host, rates.internal, maxBlock);
 
     const auto input = sine (997.0, rates.host, (int) rates.host);
-    const auto output = roundTrip (converter, input, 2, { 1024, 1, 511, 64, 1000, 3, 777 }, maxBlock);
+    const auto output = roundTrip (converter, input, 2, { 1024, 1, 1, 1, 1, 1, 1, 1, 1, 1, 511, 64, 1000, 3, 777 }, maxBlock);
     const auto latency = converter.getLatency();
 
     ASSERT_EQ (output.size(), input.size());
@@ -196,4 +196,5 @@ TEST_P (RateConverterRatio, SineReturnsIntactWithTheReportedDelayWhateverTheBloc
 INSTANTIATE_TEST_SUITE_P (Ratios, RateConverterRatio,
                           ::testing::Values (RatePair { 48000.0, 48000.0 }, RatePair { 96000.0, 48000.0 },
                                              RatePair { 176400.0, 44100.0 }, RatePair { 192000.0, 48000.0 },
-                                             RatePair { 96000.0, 44100.0 }, RatePair { 50001.0, 25000.5 }));
+                                             RatePair { 96000.0, 44100.0 }, RatePair { 50001.0, 25000.5 },
+                                             RatePair { 384000.0, 48000.0 }, RatePair { 768000.0, 48000.0 }));
