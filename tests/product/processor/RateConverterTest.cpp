@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -89,6 +90,11 @@ namespace
         double host;
         double internal;
     };
+
+    void PrintTo (const RatePair& rates, std::ostream* os)
+    {
+        *os << rates.host << " Hz to " << rates.internal << " Hz";
+    }
 } // namespace
 
 TEST (RateConverter, InternalRateIsTheHostRateHalvedWhileAbove50kHz)
