@@ -6,11 +6,13 @@
 // and a fixture that gives every test its own empty user folder.
 
 #include "core/AppDataFolder.h"
+#include "core/DataTree.h"
 #include "core/GlobalSettings.h"
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
 #include "core/PresetFiles.h"
 #include "core/StateFormat.h"
+#include "core/Tuning.h"
 
 #include <gtest/gtest.h>
 
