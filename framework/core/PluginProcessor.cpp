@@ -498,9 +498,13 @@ namespace hvk
         presetLoading = true;
         const juce::ScopeGuard endLoading { [this] { presetLoading = false; } };
 
+        // A state is a few kilobytes; anything near this size is no preset.
+        constexpr juce::int64 largestPresetBytes = 16 * 1024 * 1024;
+
         juce::MemoryBlock bytes;
-        if (! isValidFile (file) || ! file.existsAsFile() || ! file.loadFileAsData (bytes))
-            return juce::Result::fail ("Cannot read the preset "" + file.getFullPathName() + "".");
+        if (! isValidFile (file) || ! file.existsAsFile() || file.getSize() > largestPresetBytes
+            || ! file.loadFileAsData (bytes))
+            return juce::Result::fail ("Cannot read the preset \"" + file.getFullPathName() + "\".");
 
         const auto result = applyStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
         if (result.failed())
