@@ -432,17 +432,38 @@ namespace hvk
         clampLoadedParameterValues (loaded);
     }
 
-    void PluginProcessor::clampLoadedParameterValues (juce::ValueTree&)
+    void PluginProcessor::clampLoadedParameterValues (juce::ValueTree& loaded)
     {
-        // Needs the host parameters' ranges: for each bound parameter, find its
-        // property in the loaded state by the path of its node, drop a value
-        // that is no finite number and clamp the rest to the range.
+        for (const auto* param : hostParams)
+        {
+            if (param == nullptr || param->range == nullptr || ! param->tree.isValid())
+                continue;
+
+            // The parameter's node sits at the same place in the loaded state.
+            auto node = findNodeByPath (pathOfNode (param->tree), loaded);
+            if (! node.hasProperty (param->id))
+                continue;
+
+            const auto number = readFiniteNumber (node[param->id]);
+            if (! number.has_value())
+            {
+                node.removeProperty (param->id, nullptr);
+                continue;
+            }
+
+            const auto lower = static_cast<double> (param->range->getLowerBound());
+            const auto upper = static_cast<double> (param->range->getUpperBound());
+
+            if (*number < lower || *number > upper)
+                node.setProperty (param->id, juce::jlimit (lower, upper, *number), nullptr);
+        }
     }
 
     void PluginProcessor::refreshHostParameterDefaults()
     {
-        // Needs the host parameters: each one's reported default becomes its
-        // current value.
+        for (auto* param : hostParams)
+            if (param != nullptr)
+                param->defaultValue = param->value;
     }
 
     void PluginProcessor::keepCurrentBypass (juce::ValueTree& mergedState)

@@ -8,7 +8,9 @@
 #include "core/AppDataFolder.h"
 #include "core/DataTree.h"
 #include "core/GlobalSettings.h"
+#include "core/HostParam.h"
 #include "core/Identifiers.h"
+#include "core/ParameterRangeOnOff.h"
 #include "core/PluginProcessor.h"
 #include "core/PresetFiles.h"
 #include "core/StateFormat.h"
@@ -51,9 +53,31 @@ namespace statetest
             eqTree.setProperty (gain2k, 0.0, nullptr);
             pluginData.appendChild (eqTree, nullptr);
 
+            bindHostParam (paramsTree, hvk::id::bypass, &onOffRange(), "Bypass", "Bypass", 0);
+            bindHostParam (paramsTree, hvk::id::gain, &gainRange(), "Gain", "Gain", 3);
+            bindHostParam (eqTree, gain1k, &gainRange(), "1 kHz Gain", "1 kHzGn", 4);
+            bindHostParam (eqTree, gain2k, &gainRange(), "2 kHz Gain", "2 kHzGn", 5);
+
             globalSettings->reloadSettingsFile();
             initialiseState();
         }
+
+        juce::AudioProcessorParameter* getBypassParameter() const override { return hostParams[0]; }
+
+        /** -140..24 dB, like the product's gains. */
+        static hvk::ParameterRange& gainRange()
+        {
+            static hvk::ParameterRange range (-140.0f, 24.0f);
+            return range;
+        }
+
+        static hvk::ParameterRangeOnOff& onOffRange()
+        {
+            static hvk::ParameterRangeOnOff range;
+            return range;
+        }
+
+        hvk::HostParam& param (int index) { return *hostParams[static_cast<size_t> (index)]; }
 
         void releaseResources() override {}
         juce::AudioProcessorEditor* createEditor() override { return nullptr; }
