@@ -7,17 +7,17 @@
 
 namespace
 {
-bool isAligned (const float* p, int alignment)
-{
-    return reinterpret_cast<std::uintptr_t> (p) % (std::uintptr_t)alignment == 0;
-}
+    bool isAligned (const float* p, int alignment)
+    {
+        return reinterpret_cast<std::uintptr_t> (p) % (std::uintptr_t) alignment == 0;
+    }
 } // namespace
 
 TEST (AlignedBuffer, DataIsAlignedZeroedAndNeverNull)
 {
-    for (const int alignment : {8, 64, 128, 4096})
+    for (const int alignment : { 8, 64, 128, 4096 })
     {
-        for (const int size : {0, 1, 3, 1000})
+        for (const int size : { 0, 1, 3, 1000 })
         {
             hvk::AlignedBuffer buffer (size, alignment);
             ASSERT_NE (buffer.getData(), nullptr);
@@ -53,7 +53,7 @@ TEST (AlignedBuffer, GrowsToTheExactSizeAndNeverShrinks)
 
     // The whole new block is writable.
     for (int i = 0; i < 100; ++i)
-        buffer[i] = (float)i;
+        buffer[i] = (float) i;
     buffer.clear();
     EXPECT_EQ (buffer[99], 0.0f);
 }
@@ -80,8 +80,8 @@ TEST (SplitComplexBuffer, ResizesBothPartsAndCopiesTheCommonLength)
     hvk::SplitComplexBuffer a (4), b (6);
     for (int i = 0; i < 6; ++i)
     {
-        b.getReal()[i] = (float)i;
-        b.getImag()[i] = (float)-i;
+        b.getReal()[i] = (float) i;
+        b.getImag()[i] = (float) -i;
     }
 
     a.copyFrom (b);

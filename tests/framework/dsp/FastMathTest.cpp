@@ -10,7 +10,7 @@ TEST (FastMath, Exp2RelativeErrorStaysBelowOnePpm)
 
     for (float v = -40.0f; v <= 10.0f; v += 0.001953125f * 0.37f)
     {
-        const auto exact = std::exp2 ((double)v);
+        const auto exact = std::exp2 ((double) v);
         worst = std::max (worst, std::abs (hvk::fastExp2 (v) - exact) / exact);
     }
 
@@ -38,7 +38,7 @@ TEST (FastMath, Log2AbsoluteErrorStaysBelowTenMillionths)
     double worst = 0.0;
 
     for (double x = 1.0e-9; x < 1.0e9; x *= 1.0007)
-        worst = std::max (worst, std::abs (hvk::fastLog2 ((float)x) - std::log2 ((double)(float)x)));
+        worst = std::max (worst, std::abs (hvk::fastLog2 ((float) x) - std::log2 ((double) (float) x)));
 
     EXPECT_LT (worst, 1.0e-5);
     // Within one float step of the exact values (the quotient is 1 - 2e-8 in
