@@ -1,0 +1,225 @@
+// The whole plug-in against the bare codec it is built around: CPU time per
+// second of stereo audio through QuorlinAudioProcessor's block processing at
+// 48 and 96 kHz and several host block sizes, next to libopus custom-mode
+// encode + decode of the same audio at the same bit-rate (and, at 96 kHz, the
+// resampler round trip alone), all measured in the same run.
+//
+// Counters of the plug-in benchmarks:
+//   vs_opus      CPU time of the plug-in / CPU time of the bare codec, same audio
+//   worst_block  the slowest single block's wall time / the block's duration
+#include "processor/CodecResidualExtractor.h"
+#include "processor/QuorlinAudioProcessor.h"
+#include "processor/RateConverter.h"
+
+#include <opus_custom.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+    constexpr float resolutionPercent = 75.0f; // the parameter's default
+
+    /** One second of stereo music-like audio at a rate: tones and noise. */
+    juce::AudioBuffer<float> oneSecondOfAudio (double sampleRate)
+    {
+        const auto length = (int) sampleRate;
+        juce::AudioBuffer<float> audio (2, length);
+        std::mt19937 random (11);
+        std::uniform_real_distribution<float> noise (-0.05f, 0.05f);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+            {
+                const auto t = i / sampleRate;
+                audio.setSample (c, i, (float) (0.3 * std::sin (6.283185307 * (220.0 + 110.0 * c) * t) + 0.2 * std::sin (6.283185307 * 1250.0 * t)) + noise (random));
+            }
+
+        return audio;
+    }
+
+    double threadCpuSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+    }
+
+    /** libopus custom mode at the audio's rate, 960-sample frames, the
+        plug-in's default bit-rate: encode and decode every frame of `audio`. */
+    class BareOpus
+    {
+    public:
+        explicit BareOpus (const juce::AudioBuffer<float>& audio, double sampleRate)
+        {
+            int error = OPUS_OK;
+            mode = opus_custom_mode_create ((int) sampleRate, frameSize, &error);
+            encoder = opus_custom_encoder_create (mode, 2, &error);
+            decoder = opus_custom_decoder_create (mode, 2, &error);
+            opus_custom_encoder_ctl (encoder, OPUS_SET_BITRATE (2 * CodecResidualExtractor::bitRatePerChannel (resolutionPercent * 0.01)));
+
+            frames = audio.getNumSamples() / frameSize;
+            interleaved.resize ((size_t) (2 * frames * frameSize));
+            for (int i = 0; i < frames * frameSize; ++i)
+                for (int c = 0; c < 2; ++c)
+                    interleaved[(size_t) (2 * i + c)] = audio.getSample (c, i);
+
+            packet.resize (CodecResidualExtractor::packetCapacity);
+            decoded.resize (2 * frameSize);
+        }
+
+        ~BareOpus()
+        {
+            opus_custom_decoder_destroy (decoder);
+            opus_custom_encoder_destroy (encoder);
+            opus_custom_mode_destroy (mode);
+        }
+
+        /** Codes all frames once; returns how many failed. */
+        int run()
+        {
+            int failed = 0;
+            for (int f = 0; f < frames; ++f)
+            {
+                const auto bytes = opus_custom_encode_float (encoder, interleaved.data() + 2 * f * frameSize, frameSize, packet.data(), (int) packet.size());
+                if (bytes <= 0 || opus_custom_decode_float (decoder, packet.data(), bytes, decoded.data(), frameSize) != frameSize)
+                    ++failed;
+            }
+            benchmark::DoNotOptimize (decoded.data());
+            return failed;
+        }
+
+        /** Fastest of a few runs, in CPU seconds per second of audio. */
+        double secondsPerSecondOfAudio (double sampleRate)
+        {
+            double best = 1.0e9;
+            for (int round = 0; round < 5; ++round)
+            {
+                const auto start = threadCpuSeconds();
+                run();
+                best = std::min (best, threadCpuSeconds() - start);
+            }
+            return best * sampleRate / (frames * frameSize);
+        }
+
+    private:
+        static constexpr int frameSize = CodecResidualExtractor::frameSize;
+        OpusCustomMode* mode = nullptr;
+        OpusCustomEncoder* encoder = nullptr;
+        OpusCustomDecoder* decoder = nullptr;
+        int frames = 0;
+        std::vector<float> interleaved;
+        std::vector<unsigned char> packet;
+        std::vector<float> decoded;
+    };
+
+    /** The bare codec's cost at a rate, measured once per run. */
+    double bareOpusCost (double sampleRate)
+    {
+        static std::map<int, double> measured;
+        auto& cost = measured[(int) sampleRate];
+        if (cost == 0.0)
+        {
+            BareOpus opus (oneSecondOfAudio (sampleRate), sampleRate);
+            cost = opus.secondsPerSecondOfAudio (sampleRate);
+        }
+        return cost;
+    }
+
+    void wholePlugin (benchmark::State& state)
+    {
+        const auto sampleRate = (double) state.range (0);
+        const auto blockSize = (int) state.range (1);
+        const auto audio = oneSecondOfAudio (sampleRate);
+
+        QuorlinAudioProcessor processor;
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto blockSeconds = blockSize / sampleRate;
+        double worstBlock = 0.0;
+        double cpuSeconds = 0.0;
+        int64_t secondsOfAudio = 0;
+
+        for (auto _ : state)
+        {
+            const auto cpuStart = threadCpuSeconds();
+
+            for (int start = 0; start + blockSize <= audio.getNumSamples(); start += blockSize)
+            {
+                for (int c = 0; c < 2; ++c)
+                    block.copyFrom (c, 0, audio, c, start, blockSize);
+
+                const auto blockStart = std::chrono::steady_clock::now();
+                processor.processBlock (block, midi);
+                const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count();
+                worstBlock = std::max (worstBlock, elapsed);
+            }
+
+            cpuSeconds += threadCpuSeconds() - cpuStart;
+            ++secondsOfAudio;
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+
+        const auto perSecond = cpuSeconds / (double) std::max<int64_t> (1, secondsOfAudio);
+        state.counters["cpu_per_audio_s"] = perSecond;
+        state.counters["vs_opus"] = perSecond / bareOpusCost (sampleRate);
+        state.counters["worst_block"] = worstBlock / blockSeconds;
+        state.counters["latency"] = processor.getLatencySamples();
+    }
+
+    void bareCodecPerSecond (benchmark::State& state)
+    {
+        const auto sampleRate = (double) state.range (0);
+        BareOpus opus (oneSecondOfAudio (sampleRate), sampleRate);
+        int failed = 0;
+
+        for (auto _ : state)
+            failed += opus.run();
+
+        state.counters["failed"] = failed;
+    }
+
+    /** Down to the internal rate and back up, as the plug-in does around its codec. */
+    void resamplerRoundTrip (benchmark::State& state)
+    {
+        const auto sampleRate = (double) state.range (0);
+        const auto blockSize = (int) state.range (1);
+        const auto audio = oneSecondOfAudio (sampleRate);
+
+        RateConverter converter;
+        converter.prepare (sampleRate, RateConverter::internalRateFor (sampleRate), blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
+
+        for (auto _ : state)
+        {
+            for (int start = 0; start + blockSize <= audio.getNumSamples(); start += blockSize)
+            {
+                for (int c = 0; c < 2; ++c)
+                    block.copyFrom (c, 0, audio, c, start, blockSize);
+
+                converter.toInternal (block, blockSize);
+                converter.toHost (block, blockSize);
+            }
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+    }
+} // namespace
+
+// One iteration is one second of stereo audio.
+BENCHMARK (wholePlugin)
+    ->Name ("Engine/Plugin")
+    ->ArgNames ({ "rate", "block" })
+    ->ArgsProduct ({ { 48000, 96000 }, { 64, 512, 1024 } })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (bareCodecPerSecond)->Name ("Engine/BareOpus")->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
+BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({ "rate", "block" })->Args ({ 96000, 512 })->Unit (benchmark::kMillisecond);

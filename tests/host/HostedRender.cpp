@@ -1,0 +1,106 @@
+#include "host/HostedRender.h"
+
+#include <cmath>
+
+namespace quorlin::test
+{
+    juce::AudioProcessorParameter* ownParameter (juce::AudioPluginInstance& plugin, PluginFormatKind kind, int index)
+    {
+        const auto& all = plugin.getParameters();
+
+        if (kind == PluginFormatKind::vst3)
+            return juce::isPositiveAndBelow (index, all.size()) ? all[index] : nullptr;
+
+        for (auto* param : all)
+        {
+            const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param);
+
+            if (hosted == nullptr)
+                continue;
+
+            const auto id = hosted->getParameterID();
+            const auto suffix = id.fromLastOccurrenceOf (":param", false, false);
+
+            if (id.contains (":param") && suffix.isNotEmpty() && suffix.containsOnly ("0123456789")
+                && suffix.getIntValue() == index)
+                return param;
+        }
+
+        return nullptr;
+    }
+
+    void prepareHosted (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
+    {
+        plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        plugin.prepareToPlay (sampleRate, blockSize);
+    }
+
+    void renderInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& signal, int blockSize)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, signal.getNumSamples() - start);
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, n);
+            plugin.processBlock (block, midi);
+            midi.clear();
+        }
+    }
+
+    int latencyAfterFirstBlock (juce::AudioPluginInstance& plugin, int blockSize)
+    {
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (silence, midi);
+        return plugin.getLatencySamples();
+    }
+
+    juce::AudioBuffer<float> makeNoise (int leadIn, int length, int seed)
+    {
+        juce::AudioBuffer<float> signal (2, leadIn + length);
+        signal.clear();
+        juce::Random random (seed);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = leadIn; i < leadIn + length; ++i)
+                signal.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+
+        return signal;
+    }
+
+    double bandPower (const juce::AudioBuffer<float>& signal, int channel, int start,
+                      double sampleRate, double lowHz, double highHz)
+    {
+        constexpr int segment = 4096;
+        const auto* samples = signal.getReadPointer (channel);
+        const auto firstBin = (int) std::ceil (lowHz * segment / sampleRate);
+        const auto lastBin = (int) std::floor (highHz * segment / sampleRate);
+
+        double total = 0.0;
+        int segments = 0;
+
+        for (int s = start; s + segment <= signal.getNumSamples(); s += segment / 2, ++segments)
+        {
+            for (int bin = firstBin; bin <= lastBin; ++bin)
+            {
+                // Goertzel on the Hann-windowed segment.
+                const auto coefficient = 2.0 * std::cos (2.0 * juce::MathConstants<double>::pi * bin / segment);
+                double previous = 0.0, beforePrevious = 0.0;
+
+                for (int i = 0; i < segment; ++i)
+                {
+                    const auto window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / segment);
+                    const auto current = window * samples[s + i] + coefficient * previous - beforePrevious;
+                    beforePrevious = previous;
+                    previous = current;
+                }
+
+                total += previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+            }
+        }
+
+        return segments > 0 ? total / segments : 0.0;
+    }
+} // namespace quorlin::test

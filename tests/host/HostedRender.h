@@ -1,0 +1,47 @@
+#pragma once
+
+#include "host/PluginHost.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace quorlin::test
+{
+    /** Host parameter indices of the plug-in's own parameters. */
+    enum HostedParam
+    {
+        listenParam = 1,
+        resolutionParam = 2,
+        gainParam = 3,
+        firstBandParam = 4
+    };
+
+    /** The plug-in's own parameter `index` (0..14) as the hosted instance
+        shows it, or null. JUCE's VST3 host lists them in index order; its LV2
+        host lists a bypass of its own first and the rest sorted by URI, so
+        there they are found by the URI's index. */
+    juce::AudioProcessorParameter* ownParameter (juce::AudioPluginInstance& plugin, PluginFormatKind kind, int index);
+
+    /** Configures two channels in and out and prepares the instance. JUCE's
+        LV2 host re-instantiates the plug-in here, so parameters are set after
+        this call and reach the plug-in with the next block. */
+    void prepareHosted (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
+
+    /** Processes `signal` in place, in blocks of blockSize samples (the last
+        one shorter), as a host's render loop does. */
+    void renderInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& signal, int blockSize);
+
+    /** The latency the instance reports once it has processed one silent
+        block (JUCE's LV2 host learns it only then). */
+    int latencyAfterFirstBlock (juce::AudioPluginInstance& plugin, int blockSize);
+
+    /** Stereo test signal: independent white noise on each channel, amplitude
+        0.3, preceded by `leadIn` samples of silence, from a fixed seed. */
+    juce::AudioBuffer<float> makeNoise (int leadIn, int length, int seed = 1);
+
+    /** Power in [lowHz, highHz] of one channel from `start` on, averaged over
+        Hann-windowed segments of 4096 samples (relative units). */
+    double bandPower (const juce::AudioBuffer<float>& signal, int channel, int start,
+                      double sampleRate, double lowHz, double highHz);
+} // namespace quorlin::test
