@@ -56,8 +56,8 @@ namespace hvk::vec
         if (workSamples != nullptr && workSpectrum != nullptr)
         {
             auto* spectrum = reinterpret_cast<fftwf_complex*> (workSpectrum);
-            plans->forward = fftwf_plan_dft_r2c_1d (size, workSamples, spectrum, FFTW_MEASURE);
-            plans->inverse = fftwf_plan_dft_c2r_1d (size, spectrum, workSamples, FFTW_MEASURE);
+            plans->forward = fftwf_plan_dft_r2c_1d (size, workSamples, spectrum, FFTW_ESTIMATE);
+            plans->inverse = fftwf_plan_dft_c2r_1d (size, spectrum, workSamples, FFTW_ESTIMATE);
         }
 
         if (plans->forward == nullptr || plans->inverse == nullptr)
