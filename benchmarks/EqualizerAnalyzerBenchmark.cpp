@@ -53,7 +53,8 @@ namespace
             benchmark::ClobberMemory();
         }
 
-        state.counters["designsPerSecond"] = redesignEveryBlock ? (sampleRate + hostBlock - 1) / hostBlock : 0;
+        if (redesignEveryBlock)
+            state.counters["designsPerSecond"] = (sampleRate + hostBlock - 1) / hostBlock;
     }
 
     /** One design alone: the curve, the inverse FFT and the convolver's re-transform. */
