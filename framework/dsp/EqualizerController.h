@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DataTree.h"
 #include "core/HostParam.h"
 #include "dsp/AlignedBuffer.h"
 #include "dsp/FastConv.h"
@@ -90,8 +91,11 @@ namespace hvk
             current gains. Message thread, in the processor's constructor. */
         void bindBandParameters (const std::array<HostParam*, numBands>& parameters);
 
-        /** Keeps a reference to the tree's `eq` node. Message thread. */
-        void attachTree (const juce::ValueTree& eqNode) { eqTree = eqNode; }
+        /** Keeps a reference to the tree's `eq` node (no undo manager, no callbacks). Message thread. */
+        void attachTree (const juce::ValueTree& eqNode) { eqTree = DataTree (eqNode, nullptr); }
+
+        /** The `eq` node given to attachTree (invalid before). */
+        const juce::ValueTree& getTree() const noexcept { return eqTree.tree; }
 
         /** Sizes the convolvers for blocks of about blockSize samples at
             sampleRate (Hz), silences their history and redesigns when the rate
@@ -155,7 +159,7 @@ namespace hvk
 
         EqualizerEngine engine;
         std::array<HostParam*, numBands> bandParams {};
-        juce::ValueTree eqTree;
+        DataTree eqTree { static_cast<juce::UndoManager*> (nullptr) };
 
         /** The band gains in dB, written by the parameter listener, read by the design. */
         std::array<std::atomic<float>, numBands> bandGains {};

@@ -63,15 +63,18 @@ bool AnalyzerController::publish (const juce::ValueTree& paramsNode)
 
     deltaAnalyzer.updateCurve();
 
-    auto result = analyzerTree.getChildWithName (quorlin::id::analyzerresult);
+    auto& node = analyzerTree.tree;
+    auto result = node.getChildWithName (quorlin::id::analyzerresult);
 
-    if (! result.isValid() && analyzerTree.isValid())
+    // A restored state may have lost the result node; publication brings it back.
+    if (! result.isValid() && node.isValid())
     {
         result = juce::ValueTree (quorlin::id::analyzerresult);
-        analyzerTree.appendChild (result, nullptr);
+        node.appendChild (result, nullptr);
     }
 
+    // Runtime values: never through the undo manager.
     result.setProperty (hvk::id::vd, curveToBlob (deltaAnalyzer.curve), nullptr);
-    analyzerTree.setProperty (hvk::id::timestamp, juce::Time::getMillisecondCounterHiRes(), nullptr);
+    node.setProperty (hvk::id::timestamp, juce::Time::getMillisecondCounterHiRes(), nullptr);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "DeltaAnalyzer.h"
 
+#include "core/DataTree.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The processor's spectrum analyzer and its tree node: the render thread
@@ -18,7 +20,7 @@ public:
     static juce::ValueTree createAnalyzerNode();
 
     /** Keeps a reference to the `analyzer` node (see createAnalyzerNode). Message thread. */
-    void attachTree (const juce::ValueTree& analyzerNode) { analyzerTree = analyzerNode; }
+    void attachTree (const juce::ValueTree& analyzerNode) { analyzerTree = hvk::DataTree (analyzerNode, nullptr); }
 
     /** A `guirate` setting (number or text; void reads as 0) as analyses per
         second, 1 to 250. */
@@ -46,7 +48,7 @@ public:
     static juce::var curveToBlob (const std::vector<hvk::SpectrumPoint>& curve);
 
     DeltaAnalyzer deltaAnalyzer;
-    juce::ValueTree analyzerTree;
+    hvk::DataTree analyzerTree { static_cast<juce::UndoManager*> (nullptr) };
     double sampleRate = 44100.0;
     double rate = 20.0;
 };

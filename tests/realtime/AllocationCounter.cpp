@@ -1,3 +1,6 @@
+// JUCE's buffers take their memory from malloc directly, not through
+// operator new, so the C allocator itself is replaced; the realtime test
+// program holds nothing else, so no other test runs under the replacement.
 #include "realtime/AllocationCounter.h"
 
 #include <cstdlib>

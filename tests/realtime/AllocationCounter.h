@@ -1,18 +1,18 @@
 #pragma once
 
-// Counts heap allocations made on the calling thread. JUCE's buffers take
-// their memory from malloc directly, not through operator new, so the C
-// allocator itself is replaced (AllocationCounter.cpp); only the real-time
-// test program links it, so no other test runs under the replacement.
+// Counts heap allocations made on the calling thread. Every program under
+// tests/realtime links the replaced C allocator (AllocationCounter.cpp), so
+// only those programs can use this.
 
 namespace quorlin::test
 {
+    /** Starts counting the calling thread's allocations from zero. */
     void startCountingAllocations() noexcept;
 
-    /** Stops counting; returns the allocations since startCountingAllocations. */
+    /** Stops counting and returns how many allocations were made since the start. */
     int stopCountingAllocations() noexcept;
 
-    /** The allocations the calling thread makes while function runs. */
+    /** Counts the calling thread's allocations inside one call of function. */
     template <typename Function>
     int allocationsDuring (Function&& function)
     {

@@ -1,17 +1,16 @@
-// Allocation check of the block road: nothing on the render thread may
-// allocate (see AllocationCounter.h for how allocations are counted).
-#include "support/BypassTestProcessor.h"
+// Checks that the block road never allocates on the render thread.
 #include "realtime/AllocationCounter.h"
+#include "support/BypassTestProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <limits>
 
-using quorlin::test::allocationsDuring;
-
 namespace
 {
+    using quorlin::test::allocationsDuring;
+
     template <typename SampleType>
     void fill (juce::AudioBuffer<SampleType>& buffer, int blockIndex)
     {

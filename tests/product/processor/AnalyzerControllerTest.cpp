@@ -173,3 +173,13 @@ TEST (AnalyzerControllerRate, GuiRateIsReadAsANumberAndClamped)
                            Case { std::nan (""), 1.0f } })
         EXPECT_EQ (AnalyzerController::analysisRateFor (c.guiRate), c.expected) << c.guiRate.toString();
 }
+
+TEST_F (AnalyzerControllerTest, PublicationRestoresAResultNodeThatAStateRestoreRemoved)
+{
+    analyzerNode.removeChild (resultNode(), nullptr);
+    feedOneSecondOfSine (1000.0);
+    params.setProperty (hvk::id::editorsopen, 1, nullptr);
+
+    ASSERT_TRUE (controller.publish (params));
+    EXPECT_TRUE (resultNode()[hvk::id::vd].isBinaryData());
+}
