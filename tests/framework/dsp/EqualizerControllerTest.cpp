@@ -226,6 +226,12 @@ TEST_F (EqualizerControllerTest, HostChangesReachTheDesignOnceAtTheNextBlock)
     EXPECT_FALSE (eq.redesignIfDirty());
     EXPECT_NEAR (responseDb (eq, 1000.0), processor.bands[6]->value, 0.1);
 
+    // An editor's edit of the tree reaches the design the same way.
+    processor.eqNode.setProperty ("band4", -12.0, &processor.undoManager);
+    EXPECT_FLOAT_EQ (eq.getBandGain (4), -12.0f);
+    EXPECT_TRUE (eq.redesignIfDirty());
+    EXPECT_NEAR (responseDb (eq, 250.0), -12.0, 0.1);
+
     // Gains below the floor are raised to it; indices outside the bands change nothing.
     processor.bands[0]->value = -500.0f;
     eq.parameterValueChanged (4, 0.0f);
