@@ -43,6 +43,13 @@ TEST (EqualizerAnalyzerAllocation, RedesignFilteringAndAnalysisNeverAllocate)
         EXPECT_EQ (allocations, 0) << "block " << blockIndex;
     }
 
-    // The message side took results while the render side ran; it may allocate, but needs not.
     EXPECT_TRUE (analyzer.deltaAnalyzer.analyzer.takeNewResult());
+
+    // The end of a bypass fade prepares again on the render thread, with the same sizes.
+    eq.setBandGain (3, 6.0f);
+    EXPECT_EQ (allocationsDuring ([&]
+    {
+        eq.prepare (512, 48000.0);
+        analyzer.prepare (48000.0, 512, 250.0f);
+    }), 0);
 }
