@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -52,6 +53,20 @@ namespace
         conv.prepare (hostBlock / 2, ir.data(), taps, 0);
         runOneSecond (state, conv, hostBlock);
     }
+
+    /** The fastest repetition: on a shared machine the least disturbed one. */
+    double fastest (const std::vector<double>& times)
+    {
+        return *std::min_element (times.begin(), times.end());
+    }
 } // namespace
 
-BENCHMARK (FastConv_LowLatency4096Taps)->ArgName ("hostBlock")->Arg (1)->Arg (16)->Arg (64)->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond);
+BENCHMARK (FastConv_LowLatency4096Taps)
+    ->ArgName ("hostBlock")
+    ->Arg (1)
+    ->Arg (16)
+    ->Arg (64)
+    ->Arg (512)
+    ->Arg (1024)
+    ->Unit (benchmark::kMillisecond)
+    ->ComputeStatistics ("min", fastest);

@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -79,8 +81,14 @@ namespace
         fftwf_free (output);
         fftwf_free (spectrum);
     }
+
+    /** The fastest repetition: on a shared machine the least disturbed one. */
+    double fastest (const std::vector<double>& times)
+    {
+        return *std::min_element (times.begin(), times.end());
+    }
 } // namespace
 
-BENCHMARK (RealFFT_Bins)->Arg (512)->Arg (4096)->Arg (8192);
-BENCHMARK (RealFFT_Packed)->Arg (512)->Arg (4096)->Arg (8192);
-BENCHMARK (RawFFTW)->ArgNames ({ "n", "flags" })->Args ({ 512, FFTW_MEASURE })->Args ({ 4096, FFTW_MEASURE })->Args ({ 8192, FFTW_MEASURE })->Args ({ 512, FFTW_ESTIMATE })->Args ({ 4096, FFTW_ESTIMATE })->Args ({ 8192, FFTW_ESTIMATE });
+BENCHMARK (RealFFT_Bins)->Arg (512)->Arg (4096)->Arg (8192)->ComputeStatistics ("min", fastest);
+BENCHMARK (RealFFT_Packed)->Arg (512)->Arg (4096)->Arg (8192)->ComputeStatistics ("min", fastest);
+BENCHMARK (RawFFTW)->ComputeStatistics ("min", fastest)->ArgNames ({"n", "flags"})->Args ({512, FFTW_MEASURE})->Args ({4096, FFTW_MEASURE})->Args ({8192, FFTW_MEASURE})->Args ({512, FFTW_ESTIMATE})->Args ({4096, FFTW_ESTIMATE})->Args ({8192, FFTW_ESTIMATE});

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Builds the benchmark program (Release) and runs every benchmark in it, or
-# only those matching a regular expression. Other arguments are passed on to
-# Google Benchmark.
+# Builds the benchmark program (Release) and runs every benchmark in it. A
+# first argument that is not a flag is a regular expression choosing the
+# benchmarks to run; any other argument is passed on to Google Benchmark,
+# e.g. --benchmark_filter=Codec or --benchmark_repetitions=5.
 #
-# Usage: scripts/run-benchmarks.sh [filter-regex] [more benchmark flags...]
-#   scripts/run-benchmarks.sh                                # everything
-#   scripts/run-benchmarks.sh 'RealFFT|RawFFTW'
-#   scripts/run-benchmarks.sh --benchmark_filter=Codec --benchmark_repetitions=5
-# QUORLIN_BUILD_JOBS sets the build's parallel jobs (4 by default).
+# Usage: scripts/run-benchmarks.sh [REGEX] [--benchmark_filter=REGEX] [more benchmark flags]
+#   scripts/run-benchmarks.sh                      # everything
+#   scripts/run-benchmarks.sh 'RealFFT|RawFFTW'    # the FFT comparison only
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,13 +21,12 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 
 HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
-    cmake --build "$build_dir" --target quorlin_benchmarks -j"${QUORLIN_BUILD_JOBS:-4}"
+    cmake --build "$build_dir" --target quorlin_benchmarks -j"$(nproc)"
 
-filter=()
-if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
-    filter=(--benchmark_filter="$1")
-    shift
+args=("$@")
+if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
+    args=(--benchmark_filter="$1" "${@:2}")
 fi
 
 HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
-    "$build_dir/benchmarks/quorlin_benchmarks" "${filter[@]}" "$@"
+    "$build_dir/benchmarks/quorlin_benchmarks" "${args[@]}"

@@ -45,6 +45,24 @@ namespace hvk
         if (irLength == 0)
             return false;
 
+        try
+        {
+            allocate (blockRequest, startPosition);
+        }
+        catch (...)
+        {
+            // Half-sized buffers must never reach the process calls.
+            reset();
+            throw;
+        }
+
+        transformImpulse (ir);
+        clear();
+        return true;
+    }
+
+    void FastConv::allocate (int blockRequest, int startPosition)
+    {
         partitionSize = partitionSizeFor (blockRequest);
         fftSize = 2 * partitionSize;
         // In integers: a float quotient can drop the last partition of a very long response.
@@ -64,8 +82,6 @@ namespace hvk
             irSpectra[(size_t) p].setSize (numBins);
         }
 
-        transformImpulse (ir);
-
         if (tail != nullptr)
             tail->setSize (numBins);
         else
@@ -74,9 +90,6 @@ namespace hvk
         accumulator.setSize (numBins);
         overlap.setSize (partitionSize);
         input.setSize (fftSize);
-
-        clear();
-        return true;
     }
 
     bool FastConv::setImpulseResponse (const float* ir, int newIrLength) noexcept

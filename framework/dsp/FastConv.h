@@ -90,6 +90,7 @@ namespace hvk
         int getLatency() const noexcept { return lowLatency != 0 ? 0 : partitionSize; }
 
     private:
+        void allocate (int blockRequest, int startPosition);
         void transformImpulse (const float* ir) noexcept;
         void transformInputBlock() noexcept;
         void completeBlock() noexcept;

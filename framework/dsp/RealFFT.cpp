@@ -15,24 +15,20 @@ namespace hvk
 
         setup.log2Size = (int) (std::log2 ((double) newSize) + 0.5);
         setup.plans = std::make_unique<vec::FftSetup> (setup.log2Size);
-        setup.work.setSize (numBins);
     }
 
     void RealFFT::forward (const float* input, SplitComplexBuffer& packed) noexcept
     {
         assert (packed.getSize() >= size / 2);
 
-        vec::interleavedToSplit (input, packed.getSplit(), size / 2);
-        setup.plans->transformPacked (packed.getSplit(), vec::FftDirection::forward);
+        setup.plans->forwardToPacked (input, packed.getSplit());
     }
 
     void RealFFT::inverse (const SplitComplexBuffer& packed, float* output) noexcept
     {
         assert (packed.getSize() >= size / 2);
 
-        setup.work.copyFrom (packed);
-        setup.plans->transformPacked (setup.work.getSplit(), vec::FftDirection::inverse);
-        vec::splitToInterleaved (setup.work.getSplit(), output, size / 2);
+        setup.plans->inverseFromPacked ({const_cast<float*> (packed.getReal()), const_cast<float*> (packed.getImag())}, output);
     }
 
     void RealFFT::forwardToBins (const float* input, SplitComplexBuffer& bins) noexcept
@@ -47,6 +43,6 @@ namespace hvk
         assert (bins.getSize() >= numBins);
 
         // The bin form leaves its input alone, so no copy is needed.
-        setup.plans->inverseFromBins ({ const_cast<float*> (bins.getReal()), const_cast<float*> (bins.getImag()) }, output);
+        setup.plans->inverseFromBins ({const_cast<float*> (bins.getReal()), const_cast<float*> (bins.getImag())}, output);
     }
 } // namespace hvk

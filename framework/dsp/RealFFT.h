@@ -55,8 +55,7 @@ namespace hvk
         struct Setup
         {
             int log2Size = 0;
-            std::unique_ptr<vec::FftSetup> plans;
-            SplitComplexBuffer work; // packed inverse transforms run here, sparing their input
+            std::unique_ptr<vec::FftSetup> plans; // with the work space the transforms run in
         };
 
         Setup setup;

@@ -22,7 +22,8 @@ namespace hvk::vec
         void makePlannerThreadSafeOnce()
         {
             static std::once_flag once;
-            std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
+            std::call_once (once, []
+                            { fftwf_make_planner_thread_safe(); });
         }
 
         /** A plan may run on other arrays than it was made for only when their
@@ -84,11 +85,11 @@ namespace hvk::vec
         fftwf_free (workSpectrum);
     }
 
-    void FftSetup::forwardFromWorkSamples (const float* input) noexcept
+    void FftSetup::forwardIntoWorkSpectrum (const float* input) noexcept
     {
         auto* spectrum = reinterpret_cast<fftwf_complex*> (workSpectrum);
 
-        if (input != workSamples && ! isSimdAligned (input))
+        if (input != workSamples && !isSimdAligned (input))
         {
             std::memcpy (workSamples, input, sizeof (float) * (size_t) size);
             input = workSamples;
@@ -98,7 +99,7 @@ namespace hvk::vec
         fftwf_execute_dft_r2c (plans->forward, const_cast<float*> (input), spectrum);
     }
 
-    void FftSetup::inverseIntoWorkSamples (float* output) noexcept
+    void FftSetup::inverseFromWorkSpectrum (float* output) noexcept
     {
         auto* spectrum = reinterpret_cast<fftwf_complex*> (workSpectrum);
 
@@ -113,38 +114,61 @@ namespace hvk::vec
         }
     }
 
+    /** Twice the spectrum, Nyquist in the imaginary part of element 0. */
+    void FftSetup::packWorkSpectrum (SplitComplex packed) const noexcept
+    {
+        const float* __restrict spectrum = workSpectrum;
+        float* __restrict re = packed.realp;
+        float* __restrict im = packed.imagp;
+
+        for (int k = 0; k < half; ++k)
+        {
+            re[k] = 2.0f * spectrum[2 * k];
+            im[k] = 2.0f * spectrum[2 * k + 1];
+        }
+
+        im[0] = 2.0f * spectrum[2 * half];
+    }
+
+    void FftSetup::unpackIntoWorkSpectrum (SplitComplex packed) noexcept
+    {
+        splitToInterleaved (packed, workSpectrum, half);
+        workSpectrum[1] = 0.0f;
+        workSpectrum[2 * half] = packed.imagp[0];
+        workSpectrum[2 * half + 1] = 0.0f;
+    }
+
     void FftSetup::transformPacked (SplitComplex data, FftDirection direction) noexcept
     {
         if (direction == FftDirection::forward)
         {
             splitToInterleaved (data, workSamples, half);
-            forwardFromWorkSamples (workSamples);
-
-            const auto* spectrum = workSpectrum;
-            data.realp[0] = 2.0f * spectrum[0];
-            data.imagp[0] = 2.0f * spectrum[2 * half];
-
-            for (int k = 1; k < half; ++k)
-            {
-                data.realp[k] = 2.0f * spectrum[2 * k];
-                data.imagp[k] = 2.0f * spectrum[2 * k + 1];
-            }
+            forwardIntoWorkSpectrum (workSamples);
+            packWorkSpectrum (data);
         }
         else
         {
-            splitToInterleaved (data, workSpectrum, half);
-            workSpectrum[1] = 0.0f;
-            workSpectrum[2 * half] = data.imagp[0];
-            workSpectrum[2 * half + 1] = 0.0f;
-
-            inverseIntoWorkSamples (workSamples);
+            unpackIntoWorkSpectrum (data);
+            inverseFromWorkSpectrum (workSamples);
             interleavedToSplit (workSamples, data, half);
         }
     }
 
+    void FftSetup::forwardToPacked (const float* input, SplitComplex packed) noexcept
+    {
+        forwardIntoWorkSpectrum (input);
+        packWorkSpectrum (packed);
+    }
+
+    void FftSetup::inverseFromPacked (SplitComplex packed, float* output) noexcept
+    {
+        unpackIntoWorkSpectrum (packed);
+        inverseFromWorkSpectrum (output);
+    }
+
     void FftSetup::forwardToBins (const float* input, SplitComplex bins) noexcept
     {
-        forwardFromWorkSamples (input);
+        forwardIntoWorkSpectrum (input);
         interleavedToSplit (workSpectrum, bins, half + 1);
         bins.imagp[0] = 0.0f;
         bins.imagp[half] = 0.0f;
@@ -155,6 +179,6 @@ namespace hvk::vec
         splitToInterleaved (bins, workSpectrum, half + 1);
         workSpectrum[1] = 0.0f;
         workSpectrum[2 * half + 1] = 0.0f;
-        inverseIntoWorkSamples (output);
+        inverseFromWorkSpectrum (output);
     }
 } // namespace hvk::vec

@@ -46,6 +46,16 @@ namespace hvk::vec
             inverse DFT, even samples in realp and odd samples in imagp. */
         void transformPacked (SplitComplex data, FftDirection direction) noexcept;
 
+        /** The packed forward transform of N real samples (input, not changed)
+            into packed (N/2 elements): what transformPacked gives after the
+            samples were split into it, without that pass. */
+        void forwardToPacked (const float* input, SplitComplex packed) noexcept;
+
+        /** The packed inverse transform of packed (N/2 elements, not changed)
+            into N interleaved samples: what transformPacked gives before the
+            result is merged into one array, without those passes. */
+        void inverseFromPacked (SplitComplex packed, float* output) noexcept;
+
         /** Forward real FFT of N samples into N/2 + 1 bins: the plain DFT, with
             the imaginary parts of bins 0 and N/2 set to 0. input is not changed. */
         void forwardToBins (const float* input, SplitComplex bins) noexcept;
@@ -58,8 +68,10 @@ namespace hvk::vec
     private:
         struct Plans;
 
-        void forwardFromWorkSamples (const float* input) noexcept;
-        void inverseIntoWorkSamples (float* output) noexcept;
+        void forwardIntoWorkSpectrum (const float* input) noexcept;
+        void inverseFromWorkSpectrum (float* output) noexcept;
+        void packWorkSpectrum (SplitComplex packed) const noexcept;
+        void unpackIntoWorkSpectrum (SplitComplex packed) noexcept;
 
         int log2Size = 0;
         int size = 0;
