@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -170,4 +172,64 @@ TEST_F (SpectrumAnalyzerTest, TheReaderAlwaysSeesAWholeResult)
     ASSERT_TRUE (analyzer.takeNewResult());
     for (int i = 0; i < analyzer.getNumBins(); ++i)
         ASSERT_EQ (analyzer.getTakenResult()[i], analyzer.getResult()[i]) << i;
+}
+
+TEST_F (SpectrumAnalyzerTest, AReaderOnAnotherThreadNeverSeesTwoResultsMixed)
+{
+    // Each analysis sees one fresh frame (hop = fftSize) holding a sine of
+    // either 1 kHz or 5 kHz, and the fall forgets the previous frame at once:
+    // every whole result shows exactly one of the two peaks.
+    const auto n = analyzer.getFFTSize();
+    analyzer.setFallSpeed (1.0e6f);
+    analyzer.setSampleRateAndRate (sampleRate, sampleRate / n);
+    ASSERT_EQ (analyzer.getHop(), n);
+
+    const std::vector<float> silence ((size_t) n, 0.0f);
+    const auto low = sine (1000.0, 0.5f, n);
+    const auto high = sine (5000.0, 0.5f, n);
+
+    std::atomic<bool> running { true };
+    int resultsChecked = 0;
+    int mixedResults = 0;
+
+    std::thread reader ([&]
+    {
+        std::vector<hvk::SpectrumPoint> curve;
+        curve.reserve (1000);
+
+        const auto peakNear = [&] (double hz)
+        {
+            float largest = 0.0f;
+            for (const auto& point : curve)
+                if (std::abs (point.frequency - hz) < hz * 0.03)
+                    largest = std::max (largest, point.level);
+            return largest > 50.0f;
+        };
+
+        while (running.load())
+        {
+            if (! analyzer.takeNewResult())
+                continue;
+
+            analyzer.computeDisplayCurve (curve, 12.0f, 20000.0f, 750);
+            const auto lowPeak = peakNear (1000.0);
+            const auto highPeak = peakNear (5000.0);
+
+            if (lowPeak || highPeak)
+            {
+                ++resultsChecked;
+                if (lowPeak == highPeak)
+                    ++mixedResults;
+            }
+        }
+    });
+
+    for (int frame = 0; frame < 1500; ++frame)
+        analyzer.push (silence.data(), (frame % 2 == 0 ? low : high).data(), n);
+
+    running.store (false);
+    reader.join();
+
+    EXPECT_GT (resultsChecked, 10);
+    EXPECT_EQ (mixedResults, 0);
 }
