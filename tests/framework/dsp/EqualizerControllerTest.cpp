@@ -287,3 +287,22 @@ TEST_F (EqualizerControllerTest, BothChannelsFilterWithTheDesignWithoutAddedDela
         eq.redesignIfDirty();
     }
 }
+
+TEST_F (EqualizerControllerTest, LowRatesWithBandsAboveHalfTheRateStillGiveAFiniteDesign)
+{
+    for (int band = 0; band < EqualizerController::numBands; ++band)
+        eq.setBandGain (band, band % 2 == 0 ? 24.0f : -140.0f);
+
+    for (const auto rate : { 8000.0, 22050.0, 32000.0, 44100.0, 50000.0 })
+    {
+        SCOPED_TRACE (rate);
+        eq.prepare (512, rate);
+        eq.redesign();
+
+        for (const auto gain : eq.getDesignedCurve())
+            ASSERT_TRUE (std::isfinite (gain) && gain >= -140.5f && gain <= 24.5f) << gain;
+
+        for (int n = 0; n < EqualizerController::firLength; ++n)
+            ASSERT_TRUE (std::isfinite (eq.getImpulseResponse()[n])) << n;
+    }
+}
