@@ -1,0 +1,172 @@
+// The engine driven directly, as the block road drives it: the mono path, the
+// listen state a prepare leaves, and the reset at the end of a fade into bypass.
+#include "processor/QuorlinAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+    constexpr int bypassParam = 0;
+    constexpr int listenParam = 1;
+    constexpr int gainParam = 3;
+    constexpr int band1kParam = 10;
+
+    /** A processor prepared for one layout, with parameter changes taken as a
+        host and the processor's timer would take them. */
+    struct Rig
+    {
+        Rig (int numChannels, double sampleRate, int blockSize)
+            : channels (numChannels), rate (sampleRate), block (blockSize)
+        {
+            processor.setPlayConfigDetails (channels, channels, rate, block);
+            processor.prepareToPlay (rate, block);
+        }
+
+        void set (int index, float normalised)
+        {
+            processor.hostParams[(size_t) index]->setValueNotifyingHost (normalised);
+            processor.pushHostParameterChangesToPluginData (false);
+        }
+
+        /** Processes `signal` in place, block by block. */
+        void render (juce::AudioBuffer<float>& signal)
+        {
+            juce::MidiBuffer midi;
+            for (int start = 0; start < signal.getNumSamples(); start += block)
+            {
+                juce::AudioBuffer<float> piece (signal.getArrayOfWritePointers(), signal.getNumChannels(), start,
+                                                std::min (block, signal.getNumSamples() - start));
+                processor.processBlock (piece, midi);
+            }
+        }
+
+        int latency() const { return processor.getLatencySamples(); }
+
+        QuorlinAudioProcessor processor;
+        int channels;
+        double rate;
+        int block;
+    };
+
+    juce::AudioBuffer<float> noise (int numChannels, int leadIn, int length, int seed = 5)
+    {
+        juce::AudioBuffer<float> signal (numChannels, leadIn + length);
+        signal.clear();
+        juce::Random random (seed);
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = leadIn; i < leadIn + length; ++i)
+                signal.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+        return signal;
+    }
+
+    /** Largest |a(t) - b(t) - input(t - delay)| from `from` on. */
+    double worstDeviation (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>* b,
+                           const juce::AudioBuffer<float>& input, int delay, int from)
+    {
+        double worst = 0.0;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int t = from; t < a.getNumSamples(); ++t)
+            {
+                const auto other = b != nullptr ? (double) b->getSample (c, t) : 0.0;
+                const auto delayed = t >= delay ? (double) input.getSample (c, t - delay) : 0.0;
+                worst = std::max (worst, std::abs ((double) a.getSample (c, t) - other - delayed));
+            }
+        return worst;
+    }
+} // namespace
+
+TEST (QuorlinProcessing, MonoMixMinusListenAndSilentMakeupGiveTheDelayedInput)
+{
+    struct Case
+    {
+        double sampleRate;
+        int blockSize;
+    };
+
+    for (const auto& c : { Case { 48000.0, 1 }, Case { 48000.0, 1024 }, Case { 96000.0, 333 } })
+    {
+        SCOPED_TRACE (std::to_string ((int) c.sampleRate) + " Hz, blocks of " + std::to_string (c.blockSize));
+        const auto leadIn = (int) (0.3 * c.sampleRate);
+        const auto input = noise (1, leadIn, (int) (0.3 * c.sampleRate));
+
+        Rig mixRig (1, c.sampleRate, c.blockSize);
+        if (mixRig.latency() == 0)
+            GTEST_SKIP() << "no processing reports a latency yet";
+
+        auto mix = input;
+        mixRig.set (band1kParam, 1.0f);
+        mixRig.render (mix);
+
+        Rig listenRig (1, c.sampleRate, c.blockSize);
+        auto listen = input;
+        listenRig.set (band1kParam, 1.0f);
+        listenRig.set (listenParam, 1.0f);
+        listenRig.render (listen);
+
+        Rig silentRig (1, c.sampleRate, c.blockSize);
+        auto silent = input;
+        silentRig.set (gainParam, 0.0f);
+        silentRig.render (silent);
+
+        const auto latency = mixRig.latency();
+        EXPECT_LT (worstDeviation (mix, &listen, input, latency, leadIn), 1.0e-6);
+        EXPECT_LT (worstDeviation (silent, nullptr, input, latency, leadIn), 1.0e-6);
+        EXPECT_GT (listen.getMagnitude (leadIn, listen.getNumSamples() - leadIn), 1.0e-4f);
+    }
+}
+
+TEST (QuorlinProcessing, ListenOnAtThePrepareNeedsNoFadeIn)
+{
+    Rig rig (2, 48000.0, 512);
+    if (rig.latency() == 0)
+        GTEST_SKIP() << "no processing reports a latency yet";
+
+    rig.set (listenParam, 1.0f);
+    rig.processor.prepareToPlay (48000.0, 512);
+
+    EXPECT_EQ (rig.processor.listenCurrent, 1.0f);
+    EXPECT_EQ (rig.processor.listenRemaining, 0.0f);
+}
+
+TEST (QuorlinProcessing, TheEndOfAFadeIntoBypassRestartsTheEngineFromSilence)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+
+    // One processor runs, fades into bypass and out again; a fresh one starts
+    // with the same audio at the moment the first leaves bypass. Once the
+    // first has waited out its latency and faded in, both must agree exactly.
+    Rig used (2, rate, block);
+    if (used.latency() == 0)
+        GTEST_SKIP() << "no processing reports a latency yet";
+
+    used.set (listenParam, 1.0f);
+    auto before = noise (2, 0, 48 * block, 9);
+    used.render (before);
+    used.set (bypassParam, 1.0f);
+    auto during = noise (2, 0, 24 * block, 10);
+    used.render (during);
+    ASSERT_EQ (used.processor.softBypass.processedGain, 0.0);
+    used.set (bypassParam, 0.0f);
+
+    Rig fresh (2, rate, block);
+    fresh.set (listenParam, 1.0f);
+
+    const auto after = noise (2, 0, 80 * block, 11);
+    auto fromUsed = after;
+    auto fromFresh = after;
+    used.render (fromUsed);
+    fresh.render (fromFresh);
+
+    const auto settled = used.latency() + (int) (0.05 * rate) + block;
+    int differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int t = settled; t < after.getNumSamples(); ++t)
+            differing += fromUsed.getSample (c, t) != fromFresh.getSample (c, t) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (fromFresh.getMagnitude (settled, after.getNumSamples() - settled), 0.0f);
+}
