@@ -3,9 +3,13 @@
 QuorlinAudioProcessor::QuorlinAudioProcessor()
     : hvk::PluginProcessor (numHostParams)
 {
+    initialiseState();
 }
 
-QuorlinAudioProcessor::~QuorlinAudioProcessor() = default;
+QuorlinAudioProcessor::~QuorlinAudioProcessor()
+{
+    beginTeardown();
+}
 
 bool QuorlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
