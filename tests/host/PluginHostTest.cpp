@@ -1,6 +1,7 @@
 // Loads the built plug-in bundles the way a host does, through JUCE's own
 // hosting classes, and drives them through prepare, processing and teardown.
 #include "host/PluginHost.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -45,26 +46,87 @@ TEST_P (PluginHostTest, HasOneStereoInputAndOneStereoOutputBus)
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 }
 
-TEST_P (PluginHostTest, ShowsFifteenNamedParameters)
+TEST_P (PluginHostTest, ShowsFifteenParametersInOrderWithNamesDefaultsAndTexts)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    // The VST3 wrapper adds a bypass parameter of its own while the product offers none.
+    // Exactly fifteen: with a bypass parameter of the plug-in's own, the VST3
+    // wrapper adds none.
     const auto& parameters = plugin->getParameters();
-    ASSERT_GE (parameters.size(), 15);
+    ASSERT_EQ (parameters.size(), 15);
 
-    juce::StringArray names;
+    const auto expected = quorlin::test::expectedParameters();
+    const auto isLv2 = GetParam() == quorlin::test::PluginFormatKind::lv2;
 
     for (int i = 0; i < 15; ++i)
     {
-        names.add (parameters[i]->getName (1024));
-        EXPECT_TRUE (names.strings.getLast().isNotEmpty());
-        EXPECT_TRUE (std::isfinite (parameters[i]->getValue()));
-    }
+        const auto& want = expected[(size_t) i];
+        auto* param = parameters[i];
+        SCOPED_TRACE (want.name);
 
-    names.removeDuplicates (false);
-    EXPECT_EQ (names.size(), 15);
+        EXPECT_EQ (param->getParameterIndex(), i);
+        EXPECT_EQ (param->getName (1024), want.name);
+
+        // JUCE's LV2 host reports no units.
+        if (! isLv2)
+            EXPECT_EQ (param->getLabel(), want.label);
+
+        EXPECT_NEAR (param->getDefaultValue(), want.defaultNormalised, 1.0e-4f);
+        EXPECT_NEAR (param->getValue(), want.defaultNormalised, 1.0e-4f);
+        EXPECT_EQ (param->getCurrentValueAsText(), juce::String (juce::CharPointer_UTF8 (want.defaultText)));
+        EXPECT_EQ (param->getText (0.0f, 1024), juce::String (juce::CharPointer_UTF8 (want.minimumText)));
+        EXPECT_EQ (param->getText (1.0f, 1024), juce::String (juce::CharPointer_UTF8 (want.maximumText)));
+
+        if (want.isToggle)
+            EXPECT_EQ (param->getNumSteps(), 2);
+        else
+            EXPECT_GT (param->getNumSteps(), 1000);
+    }
+}
+
+TEST_P (PluginHostTest, FirstParameterIsTheHostsBypass)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass, plugin->getParameters()[0]);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+}
+
+TEST_P (PluginHostTest, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Case
+    {
+        Set input;
+        Set output;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.getDescription() + " to " + c.output.getDescription());
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted);
+    }
 }
 
 TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)

@@ -1,0 +1,273 @@
+#include "product/processor/QuorlinAudioProcessor.h"
+#include "product/processor/QuorlinIdentifiers.h"
+#include "support/ExpectedParameters.h"
+
+#include "core/Identifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    juce::StringArray childTypes (const juce::ValueTree& tree)
+    {
+        juce::StringArray types;
+        for (const auto& child : tree)
+            types.add (child.getType().toString());
+        return types;
+    }
+
+    float decibelsToGain (float decibels)
+    {
+        return std::pow (10.0f, decibels / 20.0f);
+    }
+
+    /** The makeup gain the parameters ask for: gain, lowered by 20 dB at resolution 0. */
+    float expectedMakeup (float resolutionPercent, float gainDecibels)
+    {
+        return decibelsToGain (gainDecibels) * decibelsToGain (0.2f * resolutionPercent - 20.0f);
+    }
+
+    juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+    {
+        juce::AudioProcessor::BusesLayout result;
+        result.inputBuses.add (input);
+        result.outputBuses.add (output);
+        return result;
+    }
+} // namespace
+
+TEST (QuorlinAudioProcessor, ShowsFifteenParametersWithTheirNamesRangesAndDefaults)
+{
+    QuorlinAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    const auto expected = quorlin::test::expectedParameters();
+
+    ASSERT_EQ (parameters.size(), 15);
+
+    for (int i = 0; i < 15; ++i)
+    {
+        const auto& want = expected[(size_t) i];
+        const auto* param = parameters[i];
+        SCOPED_TRACE (want.name);
+
+        EXPECT_EQ (param->getParameterIndex(), i);
+        EXPECT_EQ (param->getName (1024), want.name);
+        EXPECT_EQ (processor.hostParams[(size_t) i]->shortName, want.shortName);
+        EXPECT_EQ (param->getLabel(), want.label);
+        EXPECT_NEAR (param->getDefaultValue(), want.defaultNormalised, 1.0e-5f);
+        EXPECT_NEAR (param->getValue(), want.defaultNormalised, 1.0e-5f);
+        EXPECT_EQ (param->getCurrentValueAsText(), juce::String (juce::CharPointer_UTF8 (want.defaultText)));
+        EXPECT_EQ (param->getText (0.0f, 0), juce::String (juce::CharPointer_UTF8 (want.minimumText)));
+        EXPECT_EQ (param->getText (1.0f, 0), juce::String (juce::CharPointer_UTF8 (want.maximumText)));
+        EXPECT_EQ (param->getNumSteps(), want.isToggle ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps());
+        EXPECT_EQ (param->isBoolean(), want.isToggle);
+    }
+}
+
+TEST (QuorlinAudioProcessor, ShortNamesAreWhatHostsWithLittleRoomSee)
+{
+    QuorlinAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+
+    EXPECT_EQ (parameters[0]->getName (8), "Bypass");
+    EXPECT_EQ (parameters[1]->getName (8), "ListDelt");
+    EXPECT_EQ (parameters[2]->getName (8), "Reso");
+    EXPECT_EQ (parameters[3]->getName (8), "MastGain");
+    EXPECT_EQ (parameters[4]->getName (9), "15.6 HzGn");
+    EXPECT_EQ (parameters[14]->getName (8), "16 kHzGn");
+}
+
+TEST (QuorlinAudioProcessor, BypassParameterIsTheFirstHostParameter)
+{
+    QuorlinAudioProcessor processor;
+
+    EXPECT_EQ (processor.getBypassParameter(), processor.getParameters()[0]);
+    EXPECT_EQ (processor.getBypassParameter()->getName (100), "Bypass");
+}
+
+TEST (QuorlinAudioProcessor, FreshInstanceHoldsTheProductNodesAndDefaults)
+{
+    QuorlinAudioProcessor processor;
+    const auto& params = processor.paramsTree;
+
+    EXPECT_EQ (childTypes (processor.pluginData),
+               juce::StringArray ({ "guievents", "params", "globalparams", "analyzer", "eq" }));
+
+    EXPECT_EQ (params[hvk::id::progname].toString(), "Init");
+    EXPECT_EQ (params[hvk::id::presetdesc].toString(), "Click to edit this preset description.");
+    EXPECT_FALSE (static_cast<bool> (params[hvk::id::bypass]));
+    EXPECT_FALSE (static_cast<bool> (params[quorlin::id::listenmasked]));
+    EXPECT_DOUBLE_EQ (static_cast<double> (params[quorlin::id::resolution]), 75.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (params[hvk::id::gain]), -6.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (params[hvk::id::timestamp]), 0.0);
+
+    const auto analyzer = processor.pluginData.getChildWithName (quorlin::id::analyzer);
+    EXPECT_EQ (childTypes (analyzer), juce::StringArray ({ "analyzerresult" }));
+
+    const auto eq = processor.pluginData.getChildWithName (hvk::id::eq);
+    ASSERT_EQ (eq.getNumProperties(), 11);
+
+    for (size_t band = 0; band < 11; ++band)
+    {
+        EXPECT_EQ (eq.getPropertyName ((int) band), quorlin::id::bandGainIds[band]->get());
+        EXPECT_TRUE (eq[*quorlin::id::bandGainIds[band]].isDouble());
+        EXPECT_DOUBLE_EQ (static_cast<double> (eq[*quorlin::id::bandGainIds[band]]), 0.0);
+    }
+}
+
+TEST (QuorlinAudioProcessor, FreshMakeupTargetMatchesTheDefaultParameters)
+{
+    QuorlinAudioProcessor processor;
+
+    // Resolution 75 and gain -6 dB, not the half-bound values seen while binding.
+    EXPECT_NEAR (processor.gainRamp->target, expectedMakeup (75.0f, -6.0f), 1.0e-5f);
+    EXPECT_NEAR (processor.computeMakeupTarget(), processor.gainRamp->target, 1.0e-7f);
+}
+
+TEST (QuorlinAudioProcessor, MakeupTargetFollowsResolutionAndGain)
+{
+    struct Case
+    {
+        double resolution;
+        double gain;
+        float makeup;
+    };
+
+    const Case cases[] = {
+        { 100.0, 0.0, 1.0f },
+        { 0.0, 0.0, 0.1f },
+        { 50.0, 6.0, expectedMakeup (50.0f, 6.0f) },
+        { 100.0, 24.0, decibelsToGain (24.0f) },
+        { 0.0, -140.0, 1.0e-8f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.resolution) + " %, " + juce::String (c.gain) + " dB");
+
+        // Through the tree, as editor edits and loaded states arrive.
+        QuorlinAudioProcessor edited;
+        edited.paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
+        edited.paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
+        EXPECT_NEAR (edited.gainRamp->target, c.makeup, c.makeup * 1.0e-4f);
+
+        // The other order: each callback sees both current values.
+        QuorlinAudioProcessor reversed;
+        reversed.paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
+        reversed.paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
+        EXPECT_NEAR (reversed.gainRamp->target, c.makeup, c.makeup * 1.0e-4f);
+
+        // From the host: values wait in the queue until they are moved into the tree.
+        QuorlinAudioProcessor automated;
+        auto& params = automated.getParameters();
+        params[2]->setValueNotifyingHost ((float) c.resolution / 100.0f);
+        params[3]->setValueNotifyingHost (quorlin::test::gainPosition ((float) c.gain));
+        automated.pushHostParameterChangesToPluginData (false);
+        EXPECT_NEAR (automated.gainRamp->target, c.makeup, c.makeup * 1.0e-3f);
+    }
+}
+
+TEST (QuorlinAudioProcessor, MakeupTargetStartsAGlideOnlyWhenItChanges)
+{
+    QuorlinAudioProcessor processor;
+    auto& ramp = *processor.gainRamp;
+    ramp.current = ramp.target;
+    ramp.remaining = 0.0f;
+
+    processor.paramsTree.setProperty (hvk::id::gain, -6.0, nullptr);
+    EXPECT_EQ (ramp.remaining, 0.0f);
+
+    processor.paramsTree.setProperty (hvk::id::gain, 0.0, nullptr);
+    EXPECT_EQ (ramp.remaining, ramp.length);
+    EXPECT_NEAR (ramp.step * ramp.length, ramp.target - ramp.current, 1.0e-6f);
+}
+
+TEST (QuorlinAudioProcessor, NotANumberInTheTreeLeavesTheMakeupTarget)
+{
+    QuorlinAudioProcessor processor;
+    const auto before = processor.gainRamp->target;
+
+    processor.paramsTree.setProperty (hvk::id::gain, std::nan (""), nullptr);
+
+    EXPECT_TRUE (std::isfinite (processor.gainRamp->target));
+    EXPECT_NEAR (processor.gainRamp->target, before, 1.0e-7f);
+}
+
+TEST (QuorlinAudioProcessor, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Case
+    {
+        Set input;
+        Set output;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::createLCR(), Set::createLCR(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::disabled(), Set::disabled(), false },
+    };
+
+    QuorlinAudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.getDescription() + " to " + c.output.getDescription());
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout (c.input, c.output)), c.accepted);
+    }
+
+    juce::AudioProcessor::BusesLayout withoutInput;
+    withoutInput.outputBuses.add (Set::stereo());
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (withoutInput));
+}
+
+TEST (QuorlinAudioProcessor, TailIsTwiceTheLatencyAndZeroBeforeAnyPrepare)
+{
+    QuorlinAudioProcessor processor;
+
+    processor.setLatencySamples (3100);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    processor.setLatencySamples (3100);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.0 * 3100.0 / 48000.0);
+}
+
+TEST (QuorlinAudioProcessor, StrippedStateKeepsTheAnalyzerNodeWithoutItsRuntimeParts)
+{
+    QuorlinAudioProcessor processor;
+    auto state = processor.pluginData.createCopy();
+    auto analyzer = state.getChildWithName (quorlin::id::analyzer);
+    analyzer.setProperty (hvk::id::timestamp, 12.5, nullptr);
+    analyzer.setProperty ("keep", 1, nullptr);
+
+    processor.stripRuntimeState (state);
+
+    analyzer = state.getChildWithName (quorlin::id::analyzer);
+    ASSERT_TRUE (analyzer.isValid());
+    EXPECT_FALSE (analyzer.hasProperty (hvk::id::timestamp));
+    EXPECT_TRUE (analyzer.hasProperty ("keep"));
+    EXPECT_EQ (analyzer.getNumChildren(), 0);
+
+    // A state without an analyzer node is left as it is.
+    juce::ValueTree bare (hvk::id::plugindata);
+    processor.stripRuntimeState (bare);
+    EXPECT_EQ (bare.getNumChildren(), 0);
+}
+
+TEST (QuorlinAudioProcessor, HasNoEditorUntilOneCanBeBuilt)
+{
+    QuorlinAudioProcessor processor;
+
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_EQ (processor.createEditor(), nullptr);
+}
