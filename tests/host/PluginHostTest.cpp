@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -19,6 +20,42 @@ namespace
             auto instance = quorlin::test::loadQuorlin (GetParam(), error);
             EXPECT_NE (instance, nullptr) << error;
             return instance;
+        }
+
+        bool isLv2() const { return GetParam() == quorlin::test::PluginFormatKind::lv2; }
+
+        /** The plug-in's own fifteen parameters in index order (null where one
+            is missing). JUCE's LV2 host lists a bypass of its own first (the
+            wrapper's lv2:enabled port) and the plug-in's parameters sorted by
+            URI ("param10" before "param2"); they are found by their URIs. */
+        std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin) const
+        {
+            const auto& all = plugin.getParameters();
+
+            if (! isLv2())
+            {
+                EXPECT_EQ (all.size(), 15);
+                return { all.begin(), all.end() };
+            }
+
+            EXPECT_EQ (all.size(), 16);
+            std::vector<juce::AudioProcessorParameter*> result (15, nullptr);
+
+            for (auto* param : all)
+            {
+                const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param);
+                const auto id = hosted != nullptr ? hosted->getParameterID() : juce::String();
+                const auto suffix = id.fromLastOccurrenceOf (":param", false, false);
+
+                if (id.contains (":param") && suffix.containsOnly ("0123456789"))
+                {
+                    const auto index = suffix.getIntValue();
+                    if (index >= 0 && index < 15)
+                        result[(size_t) index] = param;
+                }
+            }
+
+            return result;
         }
     };
 
@@ -51,49 +88,73 @@ TEST_P (PluginHostTest, ShowsFifteenParametersInOrderWithNamesDefaultsAndTexts)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    // Exactly fifteen: with a bypass parameter of the plug-in's own, the VST3
-    // wrapper adds none.
-    const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), 15);
+    const auto parameters = ownParameters (*plugin);
+    ASSERT_EQ (parameters.size(), 15u);
 
     const auto expected = quorlin::test::expectedParameters();
-    const auto isLv2 = GetParam() == quorlin::test::PluginFormatKind::lv2;
 
-    for (int i = 0; i < 15; ++i)
+    for (size_t i = 0; i < 15; ++i)
     {
-        const auto& want = expected[(size_t) i];
+        const auto& want = expected[i];
         auto* param = parameters[i];
         SCOPED_TRACE (want.name);
+        ASSERT_NE (param, nullptr);
 
-        EXPECT_EQ (param->getParameterIndex(), i);
         EXPECT_EQ (param->getName (1024), want.name);
-
-        // JUCE's LV2 host reports no units.
-        if (! isLv2)
-            EXPECT_EQ (param->getLabel(), want.label);
-
         EXPECT_NEAR (param->getDefaultValue(), want.defaultNormalised, 1.0e-4f);
         EXPECT_NEAR (param->getValue(), want.defaultNormalised, 1.0e-4f);
-        EXPECT_EQ (param->getCurrentValueAsText(), juce::String (juce::CharPointer_UTF8 (want.defaultText)));
-        EXPECT_EQ (param->getText (0.0f, 1024), juce::String (juce::CharPointer_UTF8 (want.minimumText)));
-        EXPECT_EQ (param->getText (1.0f, 1024), juce::String (juce::CharPointer_UTF8 (want.maximumText)));
 
         if (want.isToggle)
             EXPECT_EQ (param->getNumSteps(), 2);
         else
             EXPECT_GT (param->getNumSteps(), 1000);
+
+        // JUCE's LV2 host reports no units, and prints continuous values
+        // itself (0..1); only the named values of toggles reach it.
+        if (isLv2() && ! want.isToggle)
+            continue;
+
+        EXPECT_EQ (param->getText (0.0f, 1024), juce::String (juce::CharPointer_UTF8 (want.minimumText)));
+        EXPECT_EQ (param->getText (1.0f, 1024), juce::String (juce::CharPointer_UTF8 (want.maximumText)));
+
+        if (isLv2())
+            continue;
+
+        EXPECT_EQ (param->getLabel(), want.label);
+        EXPECT_EQ (param->getCurrentValueAsText(), juce::String (juce::CharPointer_UTF8 (want.defaultText)));
     }
 }
 
-TEST_P (PluginHostTest, FirstParameterIsTheHostsBypass)
+TEST_P (PluginHostTest, HostBypassReachesTheBypassParameter)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    auto* bypass = plugin->getBypassParameter();
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass->getName (100), "Bypass");
+
+    auto* bypass = ownParameters (*plugin).front();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, plugin->getParameters()[0]);
-    EXPECT_EQ (bypass->getName (100), "Bypass");
+
+    // VST3 hosts switch the plug-in's own parameter; LV2 hosts an enabled
+    // port that the wrapper copies into it at every block.
+    if (! isLv2())
+    {
+        EXPECT_EQ (hostBypass, bypass);
+    }
+
+    plugin->prepareToPlay (48000.0, 512);
+    hostBypass->setValue (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+    plugin->processBlock (buffer, midi);
+
+    EXPECT_EQ (bypass->getValue(), 1.0f);
+    plugin->releaseResources();
 }
 
 TEST_P (PluginHostTest, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
@@ -125,7 +186,10 @@ TEST_P (PluginHostTest, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.input);
         layout.outputBuses.add (c.output);
-        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted);
+
+        // An LV2 bundle declares fixed ports: those of the default stereo layout.
+        const auto accepted = c.accepted && ! (isLv2() && c.input != Set::stereo());
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), accepted);
     }
 }
 
