@@ -17,6 +17,7 @@ namespace hvk::id
     inline const StaticIdentifier loadprogram { "loadprogram" };
     inline const StaticIdentifier exportprogram { "exportprogram" };
     inline const StaticIdentifier filepath { "filepath" };
+    inline const StaticIdentifier error { "error" }; // why an event failed; set by the processor
 
     // Per-instance values in params
     inline const StaticIdentifier bypass { "bypass" };

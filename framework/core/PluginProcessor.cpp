@@ -1,6 +1,9 @@
 #include "PluginProcessor.h"
 
+#include "AppDataFolder.h"
 #include "Identifiers.h"
+#include "PresetFiles.h"
+#include "StateFormat.h"
 #include "Tuning.h"
 #include "ValueText.h"
 
@@ -68,6 +71,8 @@ namespace hvk
 
         globalParamsTree = juce::ValueTree (id::globalparams);
         pluginData.appendChild (globalParamsTree, nullptr);
+
+        globalSettings = std::make_unique<GlobalSettings> (globalParamsTree);
 
         writeGlobalDefaults();
         valueTreePropertyChanged (globalParamsTree, id::tuning);
@@ -340,14 +345,210 @@ namespace hvk
 
     const juce::String PluginProcessor::getProgramName (int)
     {
-        return {};
+        // Hosts show "/" as a path; "|" keeps sub-folder names readable.
+        return paramsTree[id::progname].toString().replaceCharacter ('/', '|');
     }
 
-    void PluginProcessor::changeProgramName (int, const juce::String&) {}
+    void PluginProcessor::changeProgramName (int, const juce::String& newName)
+    {
+        const auto name = newName.replaceCharacter ('|', '/');
 
-    void PluginProcessor::getStateInformation (juce::MemoryBlock&) {}
+        // The name later becomes a path below Presets; one that could leave it is refused.
+        if (isValidPresetName (name))
+            paramsTree.setProperty (id::progname, name, nullptr);
+    }
 
-    void PluginProcessor::setStateInformation (const void*, int) {}
+    //==============================================================================
+    void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+    {
+        // A host that sets a parameter and saves at once must save the new value.
+        pushHostParameterChangesToPluginData (false);
+
+        auto state = pluginData.createCopy();
+        removeNonStateParts (state);
+        stripRuntimeState (state);
+        stampStateHeader (state);
+
+        writeStateBytes (state, destData, saveStateAsXml);
+    }
+
+    void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+    {
+        applyStateInformation (data, sizeInBytes);
+    }
+
+    juce::Result PluginProcessor::applyStateInformation (const void* data, int sizeInBytes)
+    {
+        auto loaded = parseStateBytes (data, static_cast<size_t> (std::max (0, sizeInBytes)));
+
+        if (! loaded.isValid())
+            return juce::Result::fail ("The data is no readable state.");
+
+        if (! loaded.hasType (pluginData.getType()) || ! hasValidMagic (loaded))
+            return juce::Result::fail (juce::String ("The data is no ") + JucePlugin_Name + " state.");
+
+        if (! isStateCompatible (loaded))
+            return juce::Result::fail ("The state was made by a newer version (" + loaded[id::version].toString() + ").");
+
+        auto merged = defaultState.createCopy();
+
+        removeNonStateParts (loaded);
+        stripRuntimeState (loaded);
+        sanitiseLoadedState (loaded);
+
+        mergeTreeByPath (merged, loaded, nullptr);
+        stateMerged (merged);
+
+        if (presetLoading)
+            keepCurrentBypass (merged);
+
+        mergeTreeByPath (pluginData, merged, &undoManager);
+        stateLoaded();
+
+        if (presetLoading)
+        {
+            // JUCE keeps a transaction's time private; the load's own transaction
+            // is the newest, and it is made now.
+            const auto hasTransaction = undoManager.canUndo() || undoManager.getNumActionsInCurrentTransaction() > 0;
+            const auto stamp = hasTransaction ? juce::Time::currentTimeMillis() : juce::int64 { 0 };
+            paramsTree.setProperty (id::presetundotimestamp, stamp, &undoManager);
+        }
+        else
+        {
+            undoManager.clearUndoHistory();
+        }
+
+        return juce::Result::ok();
+    }
+
+    void PluginProcessor::sanitiseLoadedState (juce::ValueTree& loaded)
+    {
+        removeNonFiniteNumbers (loaded);
+
+        auto params = loaded.getChildWithName (id::params);
+        if (params.hasProperty (id::progname) && ! isValidPresetName (params[id::progname].toString()))
+            params.removeProperty (id::progname, nullptr);
+
+        clampLoadedParameterValues (loaded);
+    }
+
+    void PluginProcessor::clampLoadedParameterValues (juce::ValueTree& loaded)
+    {
+        for (const auto* param : hostParams)
+        {
+            if (param == nullptr || param->range == nullptr || ! param->tree.isValid())
+                continue;
+
+            // The parameter's node sits at the same place in the loaded state.
+            auto node = findNodeByPath (pathOfNode (param->tree), loaded);
+            if (! node.hasProperty (param->id))
+                continue;
+
+            const auto number = readFiniteNumber (node[param->id]);
+            if (! number.has_value())
+            {
+                node.removeProperty (param->id, nullptr);
+                continue;
+            }
+
+            const auto lower = static_cast<double> (param->range->getLowerBound());
+            const auto upper = static_cast<double> (param->range->getUpperBound());
+
+            if (*number < lower || *number > upper)
+                node.setProperty (param->id, juce::jlimit (lower, upper, *number), nullptr);
+        }
+    }
+
+    void PluginProcessor::refreshHostParameterDefaults()
+    {
+        for (auto* param : hostParams)
+            if (param != nullptr)
+                param->defaultValue = param->value;
+    }
+
+    void PluginProcessor::keepCurrentBypass (juce::ValueTree& mergedState)
+    {
+        auto mergedParams = mergedState.getChildWithName (id::params);
+        if (! mergedParams.isValid())
+            return;
+
+        // The bypass parameter holds the newest value (a host write may still
+        // be queued for the tree); without one the tree is the truth.
+        if (const auto* bypassParameter = getBypassParameter())
+            mergedParams.setProperty (id::bypass, bypassParameter->getValue() != 0.0f, nullptr);
+        else if (paramsTree.hasProperty (id::bypass))
+            mergedParams.setProperty (id::bypass, paramsTree[id::bypass], nullptr);
+        else
+            mergedParams.removeProperty (id::bypass, nullptr);
+    }
+
+    //==============================================================================
+    void PluginProcessor::initialiseState()
+    {
+        juce::MemoryBlock defaults;
+        getStateInformation (defaults);
+
+        defaultState = parseStateBytes (defaults.getData(), defaults.getSize());
+        if (defaultState.isValid())
+            stripRuntimeState (defaultState);
+
+        const auto initFile = getInitPresetFile();
+        const auto hasInitFile = [&initFile] { return isValidFile (initFile) && initFile.existsAsFile(); };
+
+        // Written once per user; the flag is set only once the file really is
+        // there, so a failed write is tried again by the next instance.
+        if (isValidFile (initFile) && ! initFile.exists() && ! static_cast<bool> (globalParamsTree[id::initpresetcreated]))
+            if (writeFileAtomically (initFile, defaults).wasOk())
+                globalParamsTree.setProperty (id::initpresetcreated, true, nullptr);
+
+        if (! hasInitFile() || loadPresetFile (initFile).failed())
+            applyStateInformation (defaults.getData(), static_cast<int> (defaults.getSize()));
+
+        referenceState = pluginData.createCopy();
+        undoManager.clearUndoHistory();
+        paramsTree.setProperty (id::presetundotimestamp, juce::int64 { 0 }, nullptr);
+
+        refreshHostParameterDefaults();
+    }
+
+    juce::Result PluginProcessor::loadPresetFile (const juce::File& file)
+    {
+        if (presetLoading)
+            return juce::Result::fail ("Another preset is loading.");
+
+        presetLoading = true;
+        const juce::ScopeGuard endLoading { [this] { presetLoading = false; } };
+
+        // A state is a few kilobytes; anything near this size is no preset.
+        constexpr juce::int64 largestPresetBytes = 16 * 1024 * 1024;
+
+        juce::MemoryBlock bytes;
+        if (! isValidFile (file) || ! file.existsAsFile() || file.getSize() > largestPresetBytes
+            || ! file.loadFileAsData (bytes))
+            return juce::Result::fail ("Cannot read the preset \"" + file.getFullPathName() + "\".");
+
+        const auto result = applyStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+        if (result.failed())
+            return result;
+
+        paramsTree.setProperty (id::progname, presetNameForFile (getPresetsFolder(), file), &undoManager);
+        return juce::Result::ok();
+    }
+
+    juce::Result PluginProcessor::exportPresetFile (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        getStateInformation (bytes);
+
+        const auto result = writeFileAtomically (file, bytes);
+
+        const auto initFile = getInitPresetFile();
+        if (result.wasOk() && isValidFile (initFile)
+            && file.getFullPathName().equalsIgnoreCase (initFile.getFullPathName()))
+            referenceState = pluginData.createCopy();
+
+        return result;
+    }
 
     //==============================================================================
     void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -384,9 +585,35 @@ namespace hvk
             parent.removeChild (index, nullptr);
     }
 
-    void PluginProcessor::handleGuiEvent (juce::ValueTree&) {}
+    void PluginProcessor::handleGuiEvent (juce::ValueTree& event)
+    {
+        const auto path = event[id::filepath].toString();
 
-    void PluginProcessor::stripRuntimeState (juce::ValueTree&) {}
+        // Editors post full paths; anything else would land relative to
+        // whatever folder the host happens to run in.
+        const auto file = juce::File::isAbsolutePath (path) && ! path.startsWithChar ('~') ? juce::File (path) : juce::File();
+
+        auto result = juce::Result::ok();
+
+        if (event.hasType (id::exportprogram))
+            result = exportPresetFile (file);
+        else if (event.hasType (id::loadprogram))
+            result = loadPresetFile (file);
+
+        if (result.failed())
+            event.setProperty (id::error, result.getErrorMessage(), nullptr);
+    }
+
+    void PluginProcessor::stripRuntimeState (juce::ValueTree& state)
+    {
+        auto params = state.getChildWithName (id::params);
+        for (const auto* runtime : { &id::wrappertype, &id::samplerate, &id::numinch,
+                                     &id::numoutch, &id::editorsopen, &id::timestamp })
+            params.removeProperty (*runtime, nullptr);
+
+        if (saveStateAsXml)
+            convertNumericStrings (state, nullptr);
+    }
 
     //==============================================================================
     HostParam* PluginProcessor::bindHostParam (const juce::ValueTree& tree,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlobalSettings.h"
 #include "HostParam.h"
 #include "HostParamQueue.h"
 #include "ParameterRangeFrequency.h"
@@ -79,7 +80,18 @@ namespace hvk
         /** Any child added in pluginData (on the thread that added it). */
         void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
 
-        /** Handles one editor action posted into guievents (message thread). */
+        /** Loads a preset file into the running instance (merged over the
+            defaults through the undo manager; bypass and undo history kept)
+            and names the program after it. A file that cannot be read, is no
+            state of this product or is refused by isStateCompatible changes
+            nothing, the program name included. Message thread (or the
+            constructing thread during initialiseState). */
+        virtual juce::Result loadPresetFile (const juce::File& file);
+
+        /** Handles one editor action posted into guievents: `loadprogram` loads
+            and `exportprogram` writes the preset file at its `filepath`. A
+            failure leaves its message in the event's `error` property, where the
+            poster can read it once its append returns. Message thread. */
         virtual void handleGuiEvent (juce::ValueTree& event);
 
         /** A bypass crossfade has run its course (audio thread). */
@@ -110,6 +122,21 @@ namespace hvk
             crossfade around the product's processAudio hooks. Render thread. */
         template <typename SampleType>
         void processBlockWrapped (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
+
+        //==============================================================================
+        /** Reads state bytes (XML or binary) and applies them as
+            setStateInformation does, reporting why a state was refused. A
+            refused state changes nothing. The calling thread. */
+        juce::Result applyStateInformation (const void* data, int sizeInBytes);
+
+        /** Writes the current state into a preset file, atomically (a
+            temporary file renamed over the target). Message thread. */
+        juce::Result exportPresetFile (const juce::File& file);
+
+        /** The product constructor's last step: captures the default state,
+            writes the Init preset once per user and loads it (or the
+            defaults), then clears the undo history. Constructing thread. */
+        void initialiseState();
 
         //==============================================================================
         /** Binds the reserved host parameter `index` to a tree property, with the
@@ -150,6 +177,9 @@ namespace hvk
 
         /** Prints band frequencies for the product and its editors (10..30000 Hz). */
         ParameterRangeFrequency frequencyRange { 10.0f, 30000.0f };
+
+        /** Binds globalparams to the per-user settings file; created in the constructor. */
+        std::unique_ptr<GlobalSettings> globalSettings;
 
         juce::UndoManager undoManager;
 
@@ -204,6 +234,24 @@ namespace hvk
 
         /** The bypass parameter's state; NaN counts as bypassed. */
         bool isBypassParameterOn() const noexcept;
+
+        /** Makes a loaded state safe to merge: values that are not finite go,
+            program names that could leave the Presets folder go, and
+            parameter values are brought into their ranges. */
+        void sanitiseLoadedState (juce::ValueTree& loaded);
+
+        /** Rules that need the host parameters: clamps each bound parameter's
+            value in a loaded state to its range (dropping values that are no
+            number). */
+        void clampLoadedParameterValues (juce::ValueTree& loaded);
+
+        /** After start-up, so that a host's reset to default returns to the
+            Init preset's values. */
+        void refreshHostParameterDefaults();
+
+        /** A preset load must not move bypass: the merged state takes the
+            current bypass, so the merge writes nothing there. */
+        void keepCurrentBypass (juce::ValueTree& mergedState);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
     };

@@ -1,7 +1,5 @@
-// Counts heap allocations made on the calling thread while the block road
-// runs. JUCE's buffers take their memory from malloc directly, not through
-// operator new, so the C allocator itself is replaced; this executable holds
-// nothing else, so no other test runs under the replacement.
+// Checks that the block road never allocates on the render thread.
+#include "realtime/AllocationCounter.h"
 #include "support/BypassTestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -9,74 +7,10 @@
 #include <cstdlib>
 #include <limits>
 
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-}
-
 namespace
 {
-    // Static TLS of the executable itself: reading it never allocates.
-    thread_local bool counting = false;
-    thread_local int allocations = 0;
+    using quorlin::test::allocationsDuring;
 
-    void noteAllocation() noexcept
-    {
-        if (counting)
-            ++allocations;
-    }
-
-    /** Counts the allocations of the calling thread inside one block. */
-    template <typename Function>
-    int allocationsDuring (Function&& function)
-    {
-        allocations = 0;
-        counting = true;
-        function();
-        counting = false;
-        return allocations;
-    }
-} // namespace
-
-extern "C"
-{
-    void* malloc (size_t size)
-    {
-        noteAllocation();
-        return __libc_malloc (size);
-    }
-
-    void* calloc (size_t count, size_t size)
-    {
-        noteAllocation();
-        return __libc_calloc (count, size);
-    }
-
-    void* realloc (void* pointer, size_t size)
-    {
-        noteAllocation();
-        return __libc_realloc (pointer, size);
-    }
-
-    void* aligned_alloc (size_t alignment, size_t size)
-    {
-        noteAllocation();
-        return __libc_memalign (alignment, size);
-    }
-
-    int posix_memalign (void** result, size_t alignment, size_t size)
-    {
-        noteAllocation();
-        *result = __libc_memalign (alignment, size);
-        return *result != nullptr ? 0 : 12; // ENOMEM
-    }
-}
-
-namespace
-{
     template <typename SampleType>
     void fill (juce::AudioBuffer<SampleType>& buffer, int blockIndex)
     {

@@ -2,6 +2,8 @@
 #include "core/PluginProcessor.h"
 #include "core/Tuning.h"
 
+#include "StateTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -53,6 +55,10 @@ TEST (PluginProcessor, BuildsTheDataTreeWithItsMailboxParamsAndSettings)
 
 TEST (PluginProcessor, WritesEverySettingDefaultWithItsType)
 {
+    // A user without a settings file yet: values read back from one are texts.
+    const auto freshUser = juce::File (std::getenv ("HOME")).getNonexistentChildFile ("fresh-user", "");
+    const statetest::ScopedEnvironment configHome ("XDG_CONFIG_HOME", freshUser.getFullPathName().toStdString());
+
     RecordingProcessor processor;
     const auto& settings = processor.globalParamsTree;
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+namespace hvk
+{
+    /** Mirrors the per-user settings file into one instance's `globalparams`
+        node, both ways.
+
+        Every instance in the process shares one juce::PropertiesFile (created
+        by the first GlobalSettings, deleted with the last, which saves what is
+        pending). A property written into any instance's node is copied into
+        the file, which saves itself 3 s after the last change and tells every
+        instance's GlobalSettings, which copy the file into their nodes. Values
+        that come back from the file are texts; readers convert.
+
+        The file sits in the data folder, "Quorlin.settings"; without a usable
+        data folder the settings live in memory only and nothing is written. */
+    class GlobalSettings : public juce::ChangeListener,
+                           public juce::ValueTree::Listener
+    {
+    public:
+        /** Binds to the instance's `globalparams` node, creating the shared
+            file object on first use, and copies the file into the node.
+            Takes the message-manager lock; any thread. */
+        explicit GlobalSettings (juce::ValueTree globalParamsNode);
+
+        /** Takes the message-manager lock; the last object deletes (and so
+            saves) the shared file. */
+        ~GlobalSettings() override;
+
+        /** A new file object for the settings file, reading it when it exists. */
+        static std::unique_ptr<juce::PropertiesFile> createSettingsFile();
+
+        /** Where the settings file lives; an invalid juce::File without a
+            usable data folder. Creates the data folder. */
+        static juce::File getSettingsFileLocation();
+
+        /** The options the file object is made with (XML, saved 3000 ms after a change). */
+        static juce::PropertiesFile::Options getSettingsFileOptions();
+
+        /** The shared file object; null while no instance lives. */
+        static juce::PropertiesFile* getSharedSettingsFile();
+
+        /** Re-reads the file from disk into the shared object and this node at
+            once, then tells the other instances. Changes still waiting for
+            their delayed save are saved first, so the re-read never throws
+            them away; when that save fails, nothing is re-read.
+            Thread that constructs the instance. */
+        void reloadSettingsFile();
+
+        /** From the shared file (message thread; also called at construction
+            and by reloadSettingsFile): copies every key into the node, without undo. */
+        void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+        /** A property of the node changed (the writer's thread): copies it into the file. */
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override {}
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override {}
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
+        void valueTreeParentChanged (juce::ValueTree&) override {}
+
+    private:
+        juce::ValueTree globalParams;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSettings)
+    };
+} // namespace hvk

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Preset files: names, locations, order and safe writing.
+
+    A preset is a file with the extension `presetFileExtension()` below the
+    "Presets" folder of the data folder, holding exactly the bytes of a saved
+    state. Its name is its path relative to "Presets" without the extension,
+    with "/" between folder levels ("Drums/Tight"). */
+namespace hvk
+{
+    /** "qrlnpreset": the build's four-letter plug-in code in lower case, then "preset". */
+    const juce::String& presetFileExtension();
+
+    /** The Presets folder inside the data folder, created when absent; an
+        invalid juce::File when there is no usable data folder. */
+    juce::File getPresetsFolder();
+
+    /** The Init preset ("Init" directly inside Presets); an invalid
+        juce::File when there is no Presets folder. */
+    juce::File getInitPresetFile();
+
+    /** Whether a preset name that came from outside (a state, a host rename,
+        typed text) stays inside the Presets folder: relative, "/"-separated
+        non-empty parts that are neither "." nor "..", no backslash, no
+        control character, not starting with "~". */
+    bool isValidPresetName (const juce::String& name);
+
+    /** The file for a preset name inside `presetsFolder`; an invalid
+        juce::File for a name that isValidPresetName refuses. */
+    juce::File presetFileForName (const juce::File& presetsFolder, const juce::String& name);
+
+    /** A file's preset name: relative to `presetsFolder` when it lies inside
+        it (at any depth), otherwise its bare name; without the extension. */
+    juce::String presetNameForFile (const juce::File& presetsFolder, const juce::File& file);
+
+    /** List order of preset files: names without extension in natural order
+        (digit runs by value) ignoring case, then the extensions the same way.
+        Negative when a sorts first. */
+    int comparePresetFiles (const juce::File& a, const juce::File& b);
+
+    /** Writes the bytes into a temporary file beside `target` and then
+        renames it over `target`, so a failed write never leaves a half file.
+        Creates the target's folder when absent. Fails for an invalid or
+        relative target and reports why. */
+    juce::Result writeFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes);
+} // namespace hvk

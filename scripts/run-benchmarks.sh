@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the benchmark program (Release) and runs it. Any argument is passed
+# on to Google Benchmark, e.g. --benchmark_filter=Codec or
+# --benchmark_repetitions=5.
+#
+# Usage: scripts/run-benchmarks.sh [--benchmark_filter=REGEX] [more benchmark flags]
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_dir="$repo/build"
+
+bench_home=$(mktemp -d /tmp/quorlin-bench-home-XXXXXX)
+trap 'rm -rf "$bench_home"' EXIT
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
+        cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+fi
+
+HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
+    cmake --build "$build_dir" --target quorlin_benchmarks -j"$(nproc)"
+
+HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
+    "$build_dir/benchmarks/quorlin_benchmarks" "$@"

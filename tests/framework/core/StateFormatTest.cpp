@@ -1,0 +1,204 @@
+#include "core/Identifiers.h"
+#include "core/StateFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::Identifier value { "value" };
+
+    juce::ValueTree parseXml (const char* xml)
+    {
+        return juce::ValueTree::fromXml (juce::String (xml));
+    }
+} // namespace
+
+TEST (StateFormat, NumericTextsBecomeNumbersAndTextPropertiesKeepTheirText)
+{
+    struct Case
+    {
+        juce::var input;
+        juce::var expected;
+        bool expectDouble;
+    };
+
+    const Case cases[] = {
+        { "75", 75, false },
+        { "007", 7, false },
+        { " ", 0, false },          // a single blank reads as 0
+        { "1,5", 1.0, true },       // read up to the comma
+        { "-6.0", -6.0, true },
+        { "1e3", 1000.0, true },
+        { "3000000000", juce::int64 { 3000000000 }, false }, // wider than 32 bits: kept whole
+        { true, 1, false },
+        { 125.0, 125.0, true },
+        { "Bright Air", "Bright Air", false },
+        { "", "", false },
+        { juce::String::repeatedString ("1", 64), juce::String::repeatedString ("1", 64), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree node ("node");
+        node.setProperty (value, c.input, nullptr);
+        node.setProperty (hvk::id::progname, c.input, nullptr);
+        node.setProperty (hvk::id::presetdesc, c.input, nullptr);
+
+        hvk::convertNumericStrings (node, nullptr);
+
+        EXPECT_TRUE (node[value].equalsWithSameType (c.expected) || (c.expectDouble && node[value].isDouble() && static_cast<double> (node[value]) == static_cast<double> (c.expected)))
+            << c.input.toString() << " gave " << node[value].toString();
+        EXPECT_EQ (node[value].isDouble(), c.expectDouble) << c.input.toString();
+        EXPECT_TRUE (node[hvk::id::progname].equalsWithSameType (c.input)) << c.input.toString();
+        EXPECT_TRUE (node[hvk::id::presetdesc].equalsWithSameType (c.input)) << c.input.toString();
+    }
+}
+
+TEST (StateFormat, VersionTextsBecomeComparableNumbers)
+{
+    EXPECT_EQ (hvk::versionToInt ("1.0.8"), 65544);
+    EXPECT_EQ (hvk::versionToInt ("0.9.0"), 2304);
+    EXPECT_EQ (hvk::versionToInt ("2"), 2 * 65536);
+    EXPECT_EQ (hvk::versionToInt ("1,2,3"), 65536 + 2 * 256 + 3);
+    EXPECT_EQ (hvk::versionToInt (" 1 . . 1 "), 65536 + 256);
+    EXPECT_EQ (hvk::versionToInt (""), 0);
+    EXPECT_EQ (hvk::versionToInt ("abc"), 0);
+}
+
+TEST (StateFormat, MergeAddsAndUpdatesButNeverRemoves)
+{
+    auto destination = parseXml ("<root keep=\"1\"><a x=\"1\"/><b/></root>");
+    const auto source = parseXml ("<root><a x=\"2\" y=\"3\"/><a x=\"4\"><c z=\"5\"/></a></root>");
+
+    hvk::mergeTreeByPath (destination, source, nullptr);
+
+    const auto expected = parseXml ("<root keep=\"1\"><a x=\"2\" y=\"3\"/><b/><a x=\"4\"><c z=\"5\"/></a></root>");
+    EXPECT_TRUE (destination.isEquivalentTo (expected)) << destination.toXmlString();
+}
+
+TEST (StateFormat, MergeIntoAnotherRootTypeChangesNothing)
+{
+    auto destination = parseXml ("<root><a x=\"1\"/></root>");
+    const auto before = destination.createCopy();
+
+    hvk::mergeTreeByPath (destination, parseXml ("<other><a x=\"2\"/></other>"), nullptr);
+
+    EXPECT_TRUE (destination.isEquivalentTo (before));
+}
+
+TEST (StateFormat, MergeThroughTheUndoManagerCanBeUndone)
+{
+    juce::UndoManager undo;
+    auto destination = parseXml ("<root><a x=\"1\"/></root>");
+    const auto before = destination.createCopy();
+
+    undo.beginNewTransaction();
+    hvk::mergeTreeByPath (destination, parseXml ("<root><a x=\"2\"/><b/></root>"), &undo);
+    undo.undo();
+
+    EXPECT_TRUE (destination.isEquivalentTo (before));
+}
+
+TEST (StateFormat, PathsFollowTypeOccurrences)
+{
+    const auto tree = parseXml ("<root><a/><b/><a><c/><c n=\"2\"/></a></root>");
+    const auto target = tree.getChild (2).getChild (1);
+
+    const auto path = hvk::pathOfNode (target);
+    ASSERT_EQ (path.size(), 3u);
+    EXPECT_EQ (path[1].second, 1);
+    EXPECT_EQ (path[2].second, 1);
+    EXPECT_EQ (hvk::findNodeByPath (path, tree), target);
+
+    EXPECT_FALSE (hvk::findNodeByPath ({ { "root", 0 }, { "a", 2 } }, tree).isValid());
+    EXPECT_FALSE (hvk::findNodeByPath ({ { "other", 0 } }, tree).isValid());
+}
+
+TEST (StateFormat, NonStatePartsGoAtAnyDepth)
+{
+    auto state = parseXml ("<plugindata presetundotimestamp=\"5\">"
+                           "<guievents><exportprogram filepath=\"/tmp/x\"/></guievents>"
+                           "<params vd=\"x\"><guievents/><globalparams lastexportfolder=\"/\"/></params>"
+                           "<globalparams/><valranges/><stringtables/>"
+                           "<analyzer><vd/><deep><deeper><guievents/></deeper></deep></analyzer>"
+                           "</plugindata>");
+
+    hvk::removeNonStateParts (state);
+
+    EXPECT_TRUE (state.isEquivalentTo (parseXml ("<plugindata><params/><analyzer><deep><deeper/></deep></analyzer></plugindata>")))
+        << state.toXmlString();
+}
+
+TEST (StateFormat, NonFiniteNumbersAreRemoved)
+{
+    auto node = parseXml ("<params a=\"nan\" b=\"-inf\" c=\"1e999\" d=\"1.5\" e=\"Infinity\" f=\"inflated\" progname=\"inf\"/>");
+    node.setProperty ("g", std::numeric_limits<double>::quiet_NaN(), nullptr);
+
+    hvk::removeNonFiniteNumbers (node);
+
+    EXPECT_TRUE (node.isEquivalentTo (parseXml ("<params d=\"1.5\" f=\"inflated\" progname=\"inf\"/>"))) << node.toXmlString();
+}
+
+TEST (StateFormat, RemovingChildrenOfTheRootTypeLeavesTheRoot)
+{
+    auto tree = parseXml ("<vd><vd/><x><vd/></x></vd>");
+    hvk::removeChildrenOfType (tree, "vd");
+    EXPECT_EQ (tree.getNumChildren(), 2); // a matching node without parent stays, untouched
+}
+
+TEST (StateFormat, BytesAreParsedAsXmlOnlyWithTheXmlDeclaration)
+{
+    const juce::ValueTree tree ("plugindata");
+    juce::MemoryBlock binary;
+    hvk::writeStateBytes (tree, binary, false);
+    EXPECT_TRUE (hvk::parseStateBytes (binary.getData(), binary.getSize()).isEquivalentTo (tree));
+
+    EXPECT_FALSE (hvk::parseStateBytes ("<?xml", 5).isValid());
+    EXPECT_FALSE (hvk::parseStateBytes (nullptr, 0).isValid());
+
+    juce::MemoryBlock reused ("old content that is longer than the state", 42);
+    hvk::writeStateBytes (tree, reused, true);
+    EXPECT_TRUE (reused.toString().startsWith ("<?xml"));
+    EXPECT_TRUE (reused.toString().trimEnd().endsWith ("/>"));
+}
+
+TEST (StateFormat, BrokenOrHostileBytesAreRefusedWithoutReadingThem)
+{
+    // A node "x" claiming 2^31-1 properties, and one claiming as many children.
+    const unsigned char hugeProperties[] = { 'x', 0, 4, 0xff, 0xff, 0xff, 0x7f };
+    const unsigned char hugeChildren[] = { 'x', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f };
+    // A binary property claiming 2 GB of data.
+    const unsigned char hugeValue[] = { 'x', 0, 1, 'p', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8 };
+
+    EXPECT_FALSE (hvk::parseStateBytes (hugeProperties, sizeof (hugeProperties)).isValid());
+    EXPECT_FALSE (hvk::parseStateBytes (hugeChildren, sizeof (hugeChildren)).isValid());
+    EXPECT_FALSE (hvk::parseStateBytes (hugeValue, sizeof (hugeValue)).isValid());
+
+    // Nesting far deeper than any state would overflow the recursive parsers.
+    juce::ValueTree deepest ("plugindata");
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::ValueTree parent ("n");
+        parent.appendChild (deepest, nullptr);
+        deepest = parent;
+    }
+
+    juce::MemoryBlock binary, xml;
+    hvk::writeStateBytes (deepest, binary, false);
+    hvk::writeStateBytes (deepest, xml, true);
+    EXPECT_FALSE (hvk::parseStateBytes (binary.getData(), binary.getSize()).isValid());
+    EXPECT_FALSE (hvk::parseStateBytes (xml.getData(), xml.getSize()).isValid());
+
+    // A real state with every kind of value still reads back.
+    juce::ValueTree state ("plugindata");
+    juce::ValueTree params ("params");
+    params.setProperty ("i", 3, nullptr).setProperty ("d", 2.5, nullptr).setProperty ("s", "text", nullptr);
+    params.setProperty ("b", true, nullptr).setProperty ("l", juce::int64 { 1 } << 40, nullptr);
+    params.setProperty ("m", juce::var (juce::MemoryBlock ("abc", 3)), nullptr);
+    params.setProperty ("a", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0 } }, nullptr);
+    state.appendChild (params, nullptr);
+
+    juce::MemoryBlock bytes;
+    hvk::writeStateBytes (state, bytes, false);
+    EXPECT_TRUE (hvk::parseStateBytes (bytes.getData(), bytes.getSize()).isEquivalentTo (state));
+}
