@@ -5,6 +5,7 @@
 
 #include "core/GlobalRanges.h"
 #include "core/Identifiers.h"
+#include "core/StateFormat.h"
 #include "core/ValueText.h"
 
 #include <cmath>
@@ -27,9 +28,20 @@ QuorlinAudioProcessor::QuorlinAudioProcessor()
     saveStateAsXml = true;
     undoManager.setMaxNumberOfStoredUnits (100000000, 1000);
 
+    codec = std::make_unique<CodecResidualExtractor>();
+    codec->prepare (48000.0);
+
     gainRamp = std::make_unique<GainRamp>();
 
+    rateConverter = std::make_unique<RateConverter>();
+
     setupData();
+
+    // Another instance may have changed the settings since this process read them.
+    if (globalSettings != nullptr)
+        globalSettings->reloadSettingsFile();
+
+    initialiseState();
 }
 
 QuorlinAudioProcessor::~QuorlinAudioProcessor() = default;
@@ -39,6 +51,8 @@ void QuorlinAudioProcessor::setupData()
 {
     namespace id = hvk::id;
 
+    paramsData = hvk::DataTree (paramsTree, nullptr);
+
     paramsTree.setProperty (id::progname, "Init", nullptr);
     paramsTree.setProperty (id::presetdesc, "Click to edit this preset description.", nullptr);
     paramsTree.setProperty (id::bypass, false, nullptr);
@@ -46,10 +60,10 @@ void QuorlinAudioProcessor::setupData()
 
     paramsTree.setProperty (id::timestamp, 0.0, nullptr);
 
-    paramsTree.setProperty (quorlin::id::resolution, defaultResolution, nullptr);
+    paramsData.initProperty (quorlin::id::resolution, defaultResolution, [this] (const juce::var& value) { onResolutionChanged (value); });
     bindHostParam (paramsTree, quorlin::id::resolution, hvk::pr::percent, "Resolution", "Reso", resolutionParam);
 
-    paramsTree.setProperty (id::gain, defaultGain, nullptr);
+    paramsData.initProperty (id::gain, defaultGain, [this] (const juce::var& value) { onGainChanged (value); });
     bindHostParam (paramsTree, id::gain, quorlin::bandGainRange, "Master Gain", "MastGain", gainParam);
 
     paramsTree.setProperty (quorlin::id::listenmasked, false, nullptr);
@@ -156,9 +170,9 @@ void QuorlinAudioProcessor::stripRuntimeState (juce::ValueTree& state)
     analyzerTree.removeChild (analyzerTree.getChildWithName (quorlin::id::analyzerresult), nullptr);
 }
 
-bool QuorlinAudioProcessor::isStateCompatible (const juce::ValueTree&)
+bool QuorlinAudioProcessor::isStateCompatible (const juce::ValueTree& state)
 {
-    return true;
+    return hvk::versionToInt (state[hvk::id::version].toString()) <= hvk::versionToInt (newestReadableVersion);
 }
 
 void QuorlinAudioProcessor::timerTick()
@@ -169,22 +183,10 @@ void QuorlinAudioProcessor::timerTick()
 }
 
 //==============================================================================
-void QuorlinAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    hvk::PluginProcessor::valueTreePropertyChanged (tree, property);
-
-    if (tree != paramsTree)
-        return;
-
-    if (property == quorlin::id::resolution)
-        onResolutionChanged (tree[property]);
-    else if (property == hvk::id::gain)
-        onGainChanged (tree[property]);
-}
-
-void QuorlinAudioProcessor::onResolutionChanged (const juce::var&)
+void QuorlinAudioProcessor::onResolutionChanged (const juce::var& value)
 {
     updateMakeupTarget();
+    codec->setResolution (static_cast<float> (static_cast<double> (value)));
 }
 
 void QuorlinAudioProcessor::onGainChanged (const juce::var&)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "CodecResidualExtractor.h"
 #include "GainRamp.h"
+#include "RateConverter.h"
 
+#include "core/DataTree.h"
 #include "core/DelayLine.h"
 #include "core/PluginProcessor.h"
 
@@ -80,9 +83,6 @@ public:
     /** Message thread: the base's tick, then the running time into `params.timestamp`. */
     void timerTick() override;
 
-    /** The base's handling, then the resolution and gain callbacks (the thread that changed the tree). */
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-
     //==============================================================================
     /** The makeup gain (linear) for the current values of host parameters 3
         (gain, dB) and 2 (resolution, percent): gain, lowered by 20 dB at
@@ -97,11 +97,18 @@ public:
     juce::AudioBuffer<float> processedBuffer; ///< the processed masked part at the host rate
     juce::AudioBuffer<float> mixBuffer;       ///< dry signal plus processedBuffer
 
-    // The band equaliser, the codec round trip, the analyzer and the rate
-    // converter take their places around gainRamp in this order:
-    // equalizer, codec, gainRamp, analyzerController, rateConverter.
+    /** The `params` node, without undo; carries the resolution and gain callbacks. */
+    hvk::DataTree paramsData { nullptr };
 
-    std::unique_ptr<GainRamp> gainRamp; ///< makeup gain; target written by the property callbacks
+    // The band equaliser (`equalizer`) takes its place here, ahead of the codec.
+
+    std::unique_ptr<CodecResidualExtractor> codec; ///< encode and decode pass and residual
+    std::unique_ptr<GainRamp> gainRamp;            ///< makeup gain; target written by the property callbacks
+
+    // The spectrum analyzer (`analyzerController`) takes its place here,
+    // between the gain ramp and the rate converter.
+
+    std::unique_ptr<RateConverter> rateConverter; ///< host rate to internal rate and back
 
     float listenCurrent = 0.0f;    ///< listen crossfade gain now (0 normal output, 1 masked part alone)
     float listenTarget = 0.0f;     ///< listen crossfade goal

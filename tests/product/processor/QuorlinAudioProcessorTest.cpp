@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -147,17 +148,19 @@ TEST (QuorlinAudioProcessor, MakeupTargetFollowsResolutionAndGain)
     {
         SCOPED_TRACE (juce::String (c.resolution) + " %, " + juce::String (c.gain) + " dB");
 
-        // Through the tree, as editor edits and loaded states arrive.
-        QuorlinAudioProcessor edited;
-        edited.paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
-        edited.paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
-        EXPECT_NEAR (edited.gainRamp->target, c.makeup, c.makeup * 1.0e-4f);
+        // Through the tree, as editor edits and loaded states arrive, in both
+        // orders. Instances live on the heap as in a host: tree listeners are
+        // told in the order of their addresses, so the parameters may hear of
+        // a change only after the callbacks.
+        auto edited = std::make_unique<QuorlinAudioProcessor>();
+        edited->paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
+        edited->paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
+        EXPECT_NEAR (edited->gainRamp->target, c.makeup, c.makeup * 1.0e-4f);
 
-        // The other order: each callback sees both current values.
-        QuorlinAudioProcessor reversed;
-        reversed.paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
-        reversed.paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
-        EXPECT_NEAR (reversed.gainRamp->target, c.makeup, c.makeup * 1.0e-4f);
+        auto reversed = std::make_unique<QuorlinAudioProcessor>();
+        reversed->paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
+        reversed->paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
+        EXPECT_NEAR (reversed->gainRamp->target, c.makeup, c.makeup * 1.0e-4f);
 
         // From the host: values wait in the queue until they are moved into the tree.
         QuorlinAudioProcessor automated;
