@@ -193,6 +193,58 @@ TEST_P (PluginHostTest, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
     }
 }
 
+TEST_P (PluginHostTest, StateCarriesEveryParameterIntoAFreshInstance)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+
+    // JUCE's LV2 host hands values over only inside processing, after prepare.
+    source->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    auto sourceParams = ownParameters (*source);
+    ASSERT_EQ (sourceParams.size(), 15u);
+
+    const std::pair<size_t, float> changes[] = { { 1, 1.0f }, { 2, 0.2f }, { 3, 0.9f }, { 4, 0.0f }, { 14, 1.0f } };
+
+    for (const auto& [index, normalised] : changes)
+        sourceParams[index]->setValue (normalised);
+
+    buffer.clear();
+    source->processBlock (buffer, midi);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    source->releaseResources();
+    source.reset();
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->prepareToPlay (48000.0, 512);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    buffer.clear();
+    restored->processBlock (buffer, midi);
+
+    const auto restoredParams = ownParameters (*restored);
+    const auto expected = quorlin::test::expectedParameters();
+
+    for (size_t i = 0; i < 15; ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+        ASSERT_NE (restoredParams[i], nullptr);
+
+        auto want = expected[i].defaultNormalised;
+        for (const auto& [index, normalised] : changes)
+            if (index == i)
+                want = normalised;
+
+        EXPECT_NEAR (restoredParams[i]->getValue(), want, 1.0e-4f);
+    }
+
+    restored->releaseResources();
+}
+
 TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)
 {
     auto plugin = load();

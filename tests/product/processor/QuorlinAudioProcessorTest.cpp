@@ -1,6 +1,7 @@
 #include "product/processor/QuorlinAudioProcessor.h"
 #include "product/processor/QuorlinIdentifiers.h"
 #include "support/ExpectedParameters.h"
+#include "framework/core/StateTestSupport.h"
 
 #include "core/Identifiers.h"
 
@@ -11,6 +12,11 @@
 
 namespace
 {
+    /** Every test starts as a new user: no Init preset, no settings file. */
+    class QuorlinAudioProcessorTest : public statetest::FreshUser
+    {
+    };
+
     juce::StringArray childTypes (const juce::ValueTree& tree)
     {
         juce::StringArray types;
@@ -39,7 +45,7 @@ namespace
     }
 } // namespace
 
-TEST (QuorlinAudioProcessor, ShowsFifteenParametersWithTheirNamesRangesAndDefaults)
+TEST_F (QuorlinAudioProcessorTest, ShowsFifteenParametersWithTheirNamesRangesAndDefaults)
 {
     QuorlinAudioProcessor processor;
     const auto& parameters = processor.getParameters();
@@ -67,7 +73,7 @@ TEST (QuorlinAudioProcessor, ShowsFifteenParametersWithTheirNamesRangesAndDefaul
     }
 }
 
-TEST (QuorlinAudioProcessor, ShortNamesAreWhatHostsWithLittleRoomSee)
+TEST_F (QuorlinAudioProcessorTest, ShortNamesAreWhatHostsWithLittleRoomSee)
 {
     QuorlinAudioProcessor processor;
     const auto& parameters = processor.getParameters();
@@ -80,7 +86,7 @@ TEST (QuorlinAudioProcessor, ShortNamesAreWhatHostsWithLittleRoomSee)
     EXPECT_EQ (parameters[14]->getName (8), "16 kHzGn");
 }
 
-TEST (QuorlinAudioProcessor, BypassParameterIsTheFirstHostParameter)
+TEST_F (QuorlinAudioProcessorTest, BypassParameterIsTheFirstHostParameter)
 {
     QuorlinAudioProcessor processor;
 
@@ -88,7 +94,7 @@ TEST (QuorlinAudioProcessor, BypassParameterIsTheFirstHostParameter)
     EXPECT_EQ (processor.getBypassParameter()->getName (100), "Bypass");
 }
 
-TEST (QuorlinAudioProcessor, FreshInstanceHoldsTheProductNodesAndDefaults)
+TEST_F (QuorlinAudioProcessorTest, FreshInstanceHoldsTheProductNodesAndDefaults)
 {
     QuorlinAudioProcessor processor;
     const auto& params = processor.paramsTree;
@@ -118,7 +124,7 @@ TEST (QuorlinAudioProcessor, FreshInstanceHoldsTheProductNodesAndDefaults)
     }
 }
 
-TEST (QuorlinAudioProcessor, FreshMakeupTargetMatchesTheDefaultParameters)
+TEST_F (QuorlinAudioProcessorTest, FreshMakeupTargetMatchesTheDefaultParameters)
 {
     QuorlinAudioProcessor processor;
 
@@ -127,7 +133,7 @@ TEST (QuorlinAudioProcessor, FreshMakeupTargetMatchesTheDefaultParameters)
     EXPECT_NEAR (processor.computeMakeupTarget(), processor.gainRamp->target, 1.0e-7f);
 }
 
-TEST (QuorlinAudioProcessor, MakeupTargetFollowsResolutionAndGain)
+TEST_F (QuorlinAudioProcessorTest, MakeupTargetFollowsResolutionAndGain)
 {
     struct Case
     {
@@ -172,7 +178,7 @@ TEST (QuorlinAudioProcessor, MakeupTargetFollowsResolutionAndGain)
     }
 }
 
-TEST (QuorlinAudioProcessor, MakeupTargetStartsAGlideOnlyWhenItChanges)
+TEST_F (QuorlinAudioProcessorTest, MakeupTargetStartsAGlideOnlyWhenItChanges)
 {
     QuorlinAudioProcessor processor;
     auto& ramp = *processor.gainRamp;
@@ -187,7 +193,7 @@ TEST (QuorlinAudioProcessor, MakeupTargetStartsAGlideOnlyWhenItChanges)
     EXPECT_NEAR (ramp.step * ramp.length, ramp.target - ramp.current, 1.0e-6f);
 }
 
-TEST (QuorlinAudioProcessor, NotANumberInTheTreeLeavesTheMakeupTarget)
+TEST_F (QuorlinAudioProcessorTest, NotANumberInTheTreeLeavesTheMakeupTarget)
 {
     QuorlinAudioProcessor processor;
     const auto before = processor.gainRamp->target;
@@ -198,7 +204,7 @@ TEST (QuorlinAudioProcessor, NotANumberInTheTreeLeavesTheMakeupTarget)
     EXPECT_NEAR (processor.gainRamp->target, before, 1.0e-7f);
 }
 
-TEST (QuorlinAudioProcessor, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
+TEST_F (QuorlinAudioProcessorTest, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
 {
     using Set = juce::AudioChannelSet;
 
@@ -232,7 +238,7 @@ TEST (QuorlinAudioProcessor, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (withoutInput));
 }
 
-TEST (QuorlinAudioProcessor, TailIsTwiceTheLatencyAndZeroBeforeAnyPrepare)
+TEST_F (QuorlinAudioProcessorTest, TailIsTwiceTheLatencyAndZeroBeforeAnyPrepare)
 {
     QuorlinAudioProcessor processor;
 
@@ -245,7 +251,7 @@ TEST (QuorlinAudioProcessor, TailIsTwiceTheLatencyAndZeroBeforeAnyPrepare)
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.0 * 3100.0 / 48000.0);
 }
 
-TEST (QuorlinAudioProcessor, StrippedStateKeepsTheAnalyzerNodeWithoutItsRuntimeParts)
+TEST_F (QuorlinAudioProcessorTest, StrippedStateKeepsTheAnalyzerNodeWithoutItsRuntimeParts)
 {
     QuorlinAudioProcessor processor;
     auto state = processor.pluginData.createCopy();
@@ -267,10 +273,95 @@ TEST (QuorlinAudioProcessor, StrippedStateKeepsTheAnalyzerNodeWithoutItsRuntimeP
     EXPECT_EQ (bare.getNumChildren(), 0);
 }
 
-TEST (QuorlinAudioProcessor, HasNoEditorUntilOneCanBeBuilt)
+TEST_F (QuorlinAudioProcessorTest, HasNoEditorUntilOneCanBeBuilt)
 {
     QuorlinAudioProcessor processor;
 
     EXPECT_FALSE (processor.hasEditor());
     EXPECT_EQ (processor.createEditor(), nullptr);
+}
+
+TEST_F (QuorlinAudioProcessorTest, SavedStateHoldsTheProductNodesWithoutRuntimeParts)
+{
+    QuorlinAudioProcessor processor;
+    auto analyzer = processor.pluginData.getChildWithName (quorlin::id::analyzer);
+    analyzer.setProperty (hvk::id::timestamp, 3.5, nullptr);
+    processor.runningTime = 2.0;
+    processor.timerTick();
+
+    juce::MemoryBlock bytes;
+    processor.getStateInformation (bytes);
+    const auto text = bytes.toString();
+    ASSERT_TRUE (text.startsWith ("<?xml")) << text;
+
+    const auto state = juce::ValueTree::fromXml (text);
+    EXPECT_EQ (childTypes (state), juce::StringArray ({ "params", "analyzer", "eq" }));
+
+    const auto params = state.getChildWithName (hvk::id::params);
+    EXPECT_FALSE (params.hasProperty (hvk::id::timestamp));
+    EXPECT_EQ (params[hvk::id::progname].toString(), "Init");
+    EXPECT_DOUBLE_EQ (static_cast<double> (params[quorlin::id::resolution]), 75.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (params[hvk::id::gain]), -6.0);
+    EXPECT_FALSE (static_cast<bool> (params[quorlin::id::listenmasked]));
+
+    const auto savedAnalyzer = state.getChildWithName (quorlin::id::analyzer);
+    EXPECT_EQ (savedAnalyzer.getNumProperties(), 0);
+    EXPECT_EQ (savedAnalyzer.getNumChildren(), 0);
+    EXPECT_EQ (state.getChildWithName (hvk::id::eq).getNumProperties(), 11);
+
+    // The live tree keeps what the state leaves out.
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.paramsTree[hvk::id::timestamp]), 2.0);
+    EXPECT_TRUE (analyzer.getChildWithName (quorlin::id::analyzerresult).isValid());
+}
+
+TEST_F (QuorlinAudioProcessorTest, StatesOfNewerVersionsAreRefused)
+{
+    struct Case
+    {
+        const char* version;
+        bool accepted;
+    };
+
+    const Case cases[] = { { "0.9.0", true }, { "1.0.8", true }, { "1.0.9", false }, { "1.1.0", false }, { "2.0.0", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.version);
+        QuorlinAudioProcessor processor;
+
+        juce::MemoryBlock bytes;
+        processor.getStateInformation (bytes);
+        auto state = juce::ValueTree::fromXml (bytes.toString());
+        state.setProperty (hvk::id::version, c.version, nullptr);
+        state.getChildWithName (hvk::id::params).setProperty (hvk::id::gain, 3.0, nullptr);
+
+        EXPECT_EQ (processor.isStateCompatible (state), c.accepted);
+
+        const auto text = state.toXmlString();
+        const auto result = processor.applyStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+        EXPECT_EQ (result.wasOk(), c.accepted);
+        EXPECT_DOUBLE_EQ (static_cast<double> (processor.paramsTree[hvk::id::gain]), c.accepted ? 3.0 : -6.0);
+    }
+}
+
+TEST_F (QuorlinAudioProcessorTest, RestoredStateSetsParametersAndMakeup)
+{
+    juce::MemoryBlock bytes;
+    {
+        QuorlinAudioProcessor source;
+        source.paramsTree.setProperty (quorlin::id::resolution, 100.0, nullptr);
+        source.paramsTree.setProperty (hvk::id::gain, 0.0, nullptr);
+        source.paramsTree.setProperty (quorlin::id::listenmasked, true, nullptr);
+        source.pluginData.getChildWithName (hvk::id::eq).setProperty (quorlin::id::gain4k, -12.0, nullptr);
+        source.getStateInformation (bytes);
+    }
+
+    auto restored = std::make_unique<QuorlinAudioProcessor>();
+    restored->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+    EXPECT_FLOAT_EQ (restored->hostParams[QuorlinAudioProcessor::resolutionParam]->value, 100.0f);
+    EXPECT_FLOAT_EQ (restored->hostParams[QuorlinAudioProcessor::gainParam]->value, 0.0f);
+    EXPECT_FLOAT_EQ (restored->hostParams[QuorlinAudioProcessor::listenParam]->value, 1.0f);
+    EXPECT_FLOAT_EQ (restored->hostParams[QuorlinAudioProcessor::firstBandParam + 8]->value, -12.0f);
+    EXPECT_NEAR (restored->gainRamp->target, 1.0f, 1.0e-4f);
 }
