@@ -63,6 +63,7 @@ target_link_libraries(Quorlin
     PUBLIC
         Quorlin::opus
         PkgConfig::SPEEXDSP
+        ${FFTW3F_THREADS_LIBRARY}
         PkgConfig::FFTW3F
         Boost::headers
         juce::juce_recommended_config_flags)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the benchmark program (Release) and runs it. Any argument is passed
-# on to Google Benchmark, e.g. --benchmark_filter=Codec or
-# --benchmark_repetitions=5.
+# Builds the benchmark program (Release) and runs every benchmark in it. A
+# first argument that is not a flag is a regular expression choosing the
+# benchmarks to run; any other argument is passed on to Google Benchmark,
+# e.g. --benchmark_filter=Codec or --benchmark_repetitions=5.
 #
-# Usage: scripts/run-benchmarks.sh [--benchmark_filter=REGEX] [more benchmark flags]
+# Usage: scripts/run-benchmarks.sh [REGEX] [--benchmark_filter=REGEX] [more benchmark flags]
+#   scripts/run-benchmarks.sh                      # everything
+#   scripts/run-benchmarks.sh 'RealFFT|RawFFTW'    # the FFT comparison only
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,5 +23,10 @@ fi
 HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
     cmake --build "$build_dir" --target quorlin_benchmarks -j"$(nproc)"
 
+args=("$@")
+if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
+    args=(--benchmark_filter="$1" "${@:2}")
+fi
+
 HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
-    "$build_dir/benchmarks/quorlin_benchmarks" "$@"
+    "$build_dir/benchmarks/quorlin_benchmarks" "${args[@]}"

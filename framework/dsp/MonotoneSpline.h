@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+namespace hvk
+{
+    /** A control point of a cubic Hermite curve: position, value and the
+        curve's slope there (value units per position unit). */
+    struct SplinePoint
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float slope = 0.0f;
+    };
+
+    /** Sets the slope of every point so that cubic Hermite segments between
+        them never overshoot: monotone data stays monotone and a local peak or
+        dip gets slope 0. The ends take the plain secants. Points need not be in
+        increasing x; two neighbours with the same x give the points between
+        them slope 0 instead of dividing by zero. With fewer than two points the
+        slopes are set to 0. Any thread; no allocation. */
+    void computeMonotoneSlopes (std::vector<SplinePoint>& points) noexcept;
+} // namespace hvk

@@ -1,0 +1,111 @@
+#pragma once
+
+namespace hvk::vec
+{
+    /** A split-complex vector: real parts and imaginary parts in two arrays of
+        the same length. The arrays belong to whoever built the record. */
+    struct SplitComplex
+    {
+        float* realp = nullptr;
+        float* imagp = nullptr;
+    };
+
+    /** Splits pairs of interleaved floats: even samples go to the real parts,
+        odd samples to the imaginary parts. numPairs is half the number of
+        interleaved floats. Any thread; never allocates. */
+    inline void interleavedToSplit (const float* __restrict interleaved, SplitComplex split, int numPairs) noexcept
+    {
+        float* __restrict re = split.realp;
+        float* __restrict im = split.imagp;
+
+        for (int i = 0; i < numPairs; ++i)
+        {
+            re[i] = interleaved[2 * i];
+            im[i] = interleaved[2 * i + 1];
+        }
+    }
+
+    /** The reverse of interleavedToSplit: writes 2 * numPairs floats. */
+    inline void splitToInterleaved (SplitComplex split, float* __restrict interleaved, int numPairs) noexcept
+    {
+        const float* __restrict re = split.realp;
+        const float* __restrict im = split.imagp;
+
+        for (int i = 0; i < numPairs; ++i)
+        {
+            interleaved[2 * i] = re[i];
+            interleaved[2 * i + 1] = im[i];
+        }
+    }
+
+    /** out[i] = a[i] * b[i]. out may be a or b. */
+    inline void multiply (const float* a, const float* b, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = a[i] * b[i];
+    }
+
+    /** out[i] = a[i] + b[i]. out may be a or b. */
+    inline void add (const float* a, const float* b, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = a[i] + b[i];
+    }
+
+    /** out[i] = a[i] * factor. out may be a. */
+    inline void scale (const float* a, float factor, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = a[i] * factor;
+    }
+
+    /** out[i] = a[i] * factor + c[i]. out may be a or c. */
+    inline void scaleAndAdd (const float* a, float factor, const float* c, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = a[i] * factor + c[i];
+    }
+
+    /** Sets n floats to 0. */
+    inline void clear (float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.0f;
+    }
+
+    /** out += a * b per complex element, over n elements. The three vectors
+        must not overlap (the compiler vectorises on that promise). */
+    inline void complexMultiplyAdd (SplitComplex a, SplitComplex b, SplitComplex out, int n) noexcept
+    {
+        const float* __restrict ar = a.realp;
+        const float* __restrict ai = a.imagp;
+        const float* __restrict br = b.realp;
+        const float* __restrict bi = b.imagp;
+        float* __restrict outr = out.realp;
+        float* __restrict outi = out.imagp;
+
+        for (int i = 0; i < n; ++i)
+        {
+            outr[i] += ar[i] * br[i] - ai[i] * bi[i];
+            outi[i] += ar[i] * bi[i] + ai[i] * br[i];
+        }
+    }
+
+    /** out = c + a * b per complex element, over n elements; out may be c but
+        must not overlap a or b. */
+    inline void complexMultiplyAddTo (SplitComplex a, SplitComplex b, SplitComplex c, SplitComplex out, int n) noexcept
+    {
+        const float* ar = a.realp;
+        const float* ai = a.imagp;
+        const float* br = b.realp;
+        const float* bi = b.imagp;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto re = c.realp[i] + ar[i] * br[i] - ai[i] * bi[i];
+            const auto im = c.imagp[i] + ar[i] * bi[i] + ai[i] * br[i];
+            out.realp[i] = re;
+            out.imagp[i] = im;
+        }
+    }
+} // namespace hvk::vec
