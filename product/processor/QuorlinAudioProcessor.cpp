@@ -7,17 +7,10 @@
 #include "core/Identifiers.h"
 #include "core/StateFormat.h"
 #include "core/ValueText.h"
-
-#include <cmath>
+#include "dsp/FastMath.h"
 
 namespace
 {
-    /** Decibels to a linear gain factor: 2^(dB × log2(10) / 20). */
-    float dB2lin (float decibels) noexcept
-    {
-        return std::exp2 (decibels * 0.1660964f);
-    }
-
     constexpr double defaultResolution = 75.0; // percent
     constexpr double defaultGain = -6.0;       // dB
 } // namespace
@@ -207,9 +200,9 @@ float QuorlinAudioProcessor::computeMakeupTarget() const noexcept
 {
     const auto numParams = static_cast<int> (hostParams.size());
 
-    const auto gainTerm = numParams > gainParam ? dB2lin (currentParamValue (gainParam)) : 1.0f;
-    const auto resolutionTerm = dB2lin (numParams > resolutionParam ? 0.2f * currentParamValue (resolutionParam) - 20.0f
-                                                                    : -20.0f);
+    const auto gainTerm = numParams > gainParam ? hvk::dB2lin (currentParamValue (gainParam)) : 1.0f;
+    const auto resolutionTerm = hvk::dB2lin (numParams > resolutionParam ? 0.2f * currentParamValue (resolutionParam) - 20.0f
+                                                                         : -20.0f);
     return gainTerm * resolutionTerm;
 }
 
