@@ -365,3 +365,21 @@ TEST_F (QuorlinAudioProcessorTest, RestoredStateSetsParametersAndMakeup)
     EXPECT_FLOAT_EQ (restored->hostParams[QuorlinAudioProcessor::firstBandParam + 8]->value, -12.0f);
     EXPECT_NEAR (restored->gainRamp->target, 1.0f, 1.0e-4f);
 }
+
+TEST_F (QuorlinAudioProcessorTest, NewInstancesStartFromTheUsersInitPresetWithAMatchingMakeup)
+{
+    {
+        QuorlinAudioProcessor first;
+        ASSERT_TRUE (initFile().existsAsFile());
+
+        first.paramsTree.setProperty (quorlin::id::resolution, 100.0, nullptr);
+        first.paramsTree.setProperty (hvk::id::gain, 0.0, nullptr);
+        ASSERT_TRUE (first.exportPresetFile (initFile()).wasOk());
+    }
+
+    auto second = std::make_unique<QuorlinAudioProcessor>();
+
+    EXPECT_DOUBLE_EQ (static_cast<double> (second->paramsTree[quorlin::id::resolution]), 100.0);
+    EXPECT_FLOAT_EQ (second->hostParams[QuorlinAudioProcessor::gainParam]->value, 0.0f);
+    EXPECT_NEAR (second->gainRamp->target, 1.0f, 1.0e-4f);
+}
