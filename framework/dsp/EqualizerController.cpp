@@ -1,0 +1,271 @@
+#include "dsp/EqualizerController.h"
+
+#include "dsp/FastMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hvk
+{
+    namespace
+    {
+        /** Bin 0 and the 0 Hz point sit here instead of at minus infinity. */
+        constexpr float lowestRelativeFrequency = 1.0e-5f;
+
+        /** Just above half the sample rate, whatever the rate. */
+        const float topPointX = std::log2 (0.50001f);
+
+        constexpr int point18k = 12;
+        constexpr int point20k = 13;
+        constexpr int pointTop = 14;
+
+        constexpr float gainAt20kDb = -80.0f;
+        constexpr float gainAtTopDb = -140.0f;
+
+        float relativeFrequencyToX (float relativeFrequency) noexcept
+        {
+            return std::log2 (std::max (relativeFrequency, lowestRelativeFrequency));
+        }
+
+        /** Cubic Hermite between (x0, y0, m0) and (x1, y1, m1), at x. */
+        float hermite (const SplinePoint& left, const SplinePoint& right, float x) noexcept
+        {
+            const auto h = right.x - left.x;
+
+            if (! (h > 0.0f))
+                return left.y;
+
+            const auto t = (x - left.x) / h;
+            const auto u = 1.0f - t;
+
+            return (1.0f + 2.0f * t) * u * u * left.y
+                   + t * u * u * h * left.slope
+                   + t * t * (3.0f - 2.0f * t) * right.y
+                   + t * t * (t - 1.0f) * h * right.slope;
+        }
+    } // namespace
+
+    EqualizerEngine::EqualizerEngine()
+        : fft (std::make_unique<RealFFT> (firLength))
+        , window (std::make_unique<WindowBuffer> (WindowType::hann, firLength))
+        , splinePoints ((size_t) numPoints)
+    {
+        window->multiplyBy (1.0f / (float) firLength);
+
+        for (int k = 0; k < numBins; ++k)
+            binX[(size_t) k] = relativeFrequencyToX ((float) k / (float) firLength);
+
+        points[pointTop].x = topPointX;
+        impulse.clear();
+        spectrum.clear();
+    }
+
+    //==============================================================================
+    EqualizerController::EqualizerController()
+    {
+        for (auto& gain : bandGains)
+            gain.store (0.0f, std::memory_order_relaxed);
+
+        prepare (512, 44100.0);
+        redesign();
+    }
+
+    EqualizerController::~EqualizerController()
+    {
+        unbindBandParameters();
+    }
+
+    void EqualizerController::bindBandParameters (const std::array<HostParam*, numBands>& parameters)
+    {
+        unbindBandParameters();
+        bandParams = parameters;
+
+        for (auto* parameter : bandParams)
+            if (parameter != nullptr)
+                parameter->addListener (this);
+
+        readBandParameters();
+        dirty.store (true, std::memory_order_release);
+    }
+
+    void EqualizerController::unbindBandParameters()
+    {
+        for (auto*& parameter : bandParams)
+        {
+            if (parameter != nullptr)
+                parameter->removeListener (this);
+
+            parameter = nullptr;
+        }
+    }
+
+    bool EqualizerController::readBandParameters() noexcept
+    {
+        bool changed = false;
+
+        for (int band = 0; band < numBands; ++band)
+        {
+            if (auto* parameter = bandParams[(size_t) band])
+            {
+                const auto gain = std::isnan (parameter->value) ? 0.0f : std::max (parameter->value, minimumGainDb);
+                changed = changed || gain != getBandGain (band);
+                bandGains[(size_t) band].store (gain, std::memory_order_relaxed);
+            }
+        }
+
+        return changed;
+    }
+
+    //==============================================================================
+    void EqualizerController::prepare (int newBlockSize, double newSampleRate)
+    {
+        if (newSampleRate != sampleRate)
+        {
+            sampleRate = newSampleRate;
+            setPointPositions (newSampleRate);
+            dirty.store (true, std::memory_order_release);
+        }
+
+        if (newBlockSize != blockSize)
+        {
+            blockSize = newBlockSize;
+
+            for (auto& convolver : engine.convolvers)
+                convolver.prepare (blockSize / 2, engine.impulse.getData(), firLength);
+        }
+
+        for (auto& convolver : engine.convolvers)
+            convolver.clear();
+
+        // A prepare always designs from what the band parameters show now, so
+        // the filter never runs flat (or stale) while they hold other gains.
+        if (readBandParameters())
+            dirty.store (true, std::memory_order_release);
+
+        if (dirty.exchange (false, std::memory_order_acquire))
+            redesign();
+    }
+
+    void EqualizerController::setPointPositions (double newSampleRate) noexcept
+    {
+        const auto inverseRate = 1.0 / newSampleRate;
+
+        for (int i = 0; i <= numBands; ++i)
+            engine.points[(size_t) i].x = relativeFrequencyToX ((float) (bandCentreFrequencies[(size_t) i] * inverseRate));
+
+        engine.points[point18k].x = relativeFrequencyToX ((float) (18000.0 * inverseRate));
+        engine.points[point20k].x = relativeFrequencyToX ((float) (20000.0 * inverseRate));
+        engine.points[pointTop].x = topPointX;
+    }
+
+    //==============================================================================
+    void EqualizerController::setBandGain (int band, float gainDb) noexcept
+    {
+        if (band < 0 || band >= numBands || std::isnan (gainDb))
+            return;
+
+        bandGains[(size_t) band].store (std::max (gainDb, minimumGainDb), std::memory_order_relaxed);
+        dirty.store (true, std::memory_order_release);
+    }
+
+    void EqualizerController::parameterValueChanged (int parameterIndex, float)
+    {
+        const auto band = parameterIndex - firstBandParameterIndex;
+
+        if (band < 0 || band >= numBands)
+            return;
+
+        // The gain in dB comes from the parameter itself, not from the normalised argument.
+        if (auto* parameter = bandParams[(size_t) band])
+            setBandGain (band, parameter->value);
+    }
+
+    bool EqualizerController::redesignIfDirty() noexcept
+    {
+        if (! dirty.exchange (false, std::memory_order_acquire))
+            return false;
+
+        redesign();
+        return true;
+    }
+
+    //==============================================================================
+    void EqualizerController::redesign() noexcept
+    {
+        auto& points = engine.points;
+
+        for (int band = 0; band < numBands; ++band)
+            points[(size_t) band + 1].y = bandGains[(size_t) band].load (std::memory_order_relaxed);
+
+        points[0].y = points[1].y;
+        points[point18k].y = points[numBands].y;
+        points[point20k].y = gainAt20kDb;
+        points[pointTop].y = gainAtTopDb;
+
+        computeCurve();
+        computeImpulse();
+
+        engine.convolvers[0].setImpulseResponse (engine.impulse.getData(), firLength);
+        engine.convolvers[1].copyImpulseResponseFrom (engine.convolvers[0]);
+    }
+
+    void EqualizerController::computeCurve() noexcept
+    {
+        auto& spline = engine.splinePoints;
+
+        for (size_t i = 0; i < spline.size(); ++i)
+            spline[i] = { engine.points[i].x, engine.points[i].y, 0.0f };
+
+        computeMonotoneSlopes (spline);
+
+        const auto count = (int) spline.size();
+        int left = -1;
+
+        for (int k = 0; k < numBins; ++k)
+        {
+            const auto x = engine.binX[(size_t) k];
+
+            while (left + 1 < count && spline[(size_t) left + 1].x <= x)
+                ++left;
+
+            float gainDb;
+
+            if (left < 0)
+                gainDb = spline.front().y;
+            else if (left + 1 >= count)
+                gainDb = spline.back().y;
+            else
+                gainDb = hermite (spline[(size_t) left], spline[(size_t) left + 1], x);
+
+            engine.binDb[(size_t) k] = gainDb;
+        }
+    }
+
+    void EqualizerController::computeImpulse() noexcept
+    {
+        auto* re = engine.spectrum.getReal();
+        auto* im = engine.spectrum.getImag();
+
+        // Zero phase: the magnitudes alone, centred by the rotation below.
+        for (int k = 0; k < numBins; ++k)
+        {
+            re[k] = dB2lin (engine.binDb[(size_t) k]);
+            im[k] = 0.0f;
+        }
+
+        auto* raw = engine.inverseOutput.getData();
+        engine.fft->inverseFromBins (engine.spectrum, raw);
+
+        // Swapping the halves moves the zero-phase peak to the centre tap; the
+        // window's 1 / N makes the inverse transform unity-gain.
+        auto* fir = engine.impulse.getData();
+        const auto* window = engine.window->getData();
+        constexpr int half = firLength / 2;
+
+        for (int i = 0; i < half; ++i)
+        {
+            fir[i + half] = raw[i] * window[i + half];
+            fir[i] = raw[i + half] * window[i];
+        }
+    }
+} // namespace hvk

@@ -1,0 +1,55 @@
+// The equaliser's redesign and filtering and the analyzer's feed run on the
+// render thread: none of them may allocate.
+#include "realtime/AllocationCounter.h"
+
+#include "dsp/EqualizerController.h"
+#include "processor/AnalyzerController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using quorlin::test::allocationsDuring;
+
+TEST (EqualizerAnalyzerAllocation, RedesignFilteringAndAnalysisNeverAllocate)
+{
+    hvk::EqualizerController eq;
+    eq.prepare (512, 48000.0);
+
+    AnalyzerController analyzer;
+    analyzer.prepare (48000.0, 512, 250.0f);
+
+    juce::AudioBuffer<float> dry (2, 512), mix (2, 512);
+
+    for (int blockIndex = 0; blockIndex < 40; ++blockIndex)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+            {
+                dry.setSample (c, i, (float) std::sin (0.01 * (blockIndex * 512 + i)));
+                mix.setSample (c, i, (float) std::sin (0.03 * (blockIndex * 512 + i)));
+            }
+
+        eq.setBandGain (blockIndex % 11, (float) (blockIndex % 7) * 3.0f);
+
+        const auto allocations = allocationsDuring ([&]
+        {
+            eq.redesignIfDirty();
+            eq.process (0, mix.getWritePointer (0), 512);
+            eq.process (1, mix.getWritePointer (1), 512);
+            analyzer.feed (dry, mix, 512);
+        });
+
+        EXPECT_EQ (allocations, 0) << "block " << blockIndex;
+    }
+
+    EXPECT_TRUE (analyzer.deltaAnalyzer.analyzer.takeNewResult());
+
+    // The end of a bypass fade prepares again on the render thread, with the same sizes.
+    eq.setBandGain (3, 6.0f);
+    EXPECT_EQ (allocationsDuring ([&]
+    {
+        eq.prepare (512, 48000.0);
+        analyzer.prepare (48000.0, 512, 250.0f);
+    }), 0);
+}
