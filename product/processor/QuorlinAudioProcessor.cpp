@@ -1,8 +1,39 @@
 #include "QuorlinAudioProcessor.h"
 
+#include "QuorlinIdentifiers.h"
+#include "QuorlinRanges.h"
+
+#include "core/GlobalRanges.h"
+#include "core/Identifiers.h"
+#include "core/StateFormat.h"
+#include "core/ValueText.h"
+#include "dsp/FastMath.h"
+
+namespace
+{
+    constexpr double defaultResolution = 75.0; // percent
+    constexpr double defaultGain = -6.0;       // dB
+} // namespace
+
 QuorlinAudioProcessor::QuorlinAudioProcessor()
     : hvk::PluginProcessor (numHostParams)
 {
+    saveStateAsXml = true;
+    undoManager.setMaxNumberOfStoredUnits (100000000, 1000);
+
+    codec = std::make_unique<CodecResidualExtractor>();
+    codec->prepare (48000.0);
+
+    gainRamp = std::make_unique<GainRamp>();
+
+    rateConverter = std::make_unique<RateConverter>();
+
+    setupData();
+
+    // Another instance may have changed the settings since this process read them.
+    if (globalSettings != nullptr)
+        globalSettings->reloadSettingsFile();
+
     initialiseState();
 }
 
@@ -11,13 +42,176 @@ QuorlinAudioProcessor::~QuorlinAudioProcessor()
     beginTeardown();
 }
 
+//==============================================================================
+void QuorlinAudioProcessor::setupData()
+{
+    namespace id = hvk::id;
+
+    paramsData = hvk::DataTree (paramsTree, nullptr);
+
+    paramsTree.setProperty (id::progname, "Init", nullptr);
+    paramsTree.setProperty (id::presetdesc, "Click to edit this preset description.", nullptr);
+    paramsTree.setProperty (id::bypass, false, nullptr);
+    bindHostParam (paramsTree, id::bypass, hvk::pr::onOff, "Bypass", "Bypass", bypassParam);
+
+    paramsTree.setProperty (id::timestamp, 0.0, nullptr);
+
+    paramsData.initProperty (quorlin::id::resolution, defaultResolution, [this] (const juce::var& value) { onResolutionChanged (value); });
+    bindHostParam (paramsTree, quorlin::id::resolution, hvk::pr::percent, "Resolution", "Reso", resolutionParam);
+
+    paramsData.initProperty (id::gain, defaultGain, [this] (const juce::var& value) { onGainChanged (value); });
+    bindHostParam (paramsTree, id::gain, quorlin::bandGainRange, "Master Gain", "MastGain", gainParam);
+
+    paramsTree.setProperty (quorlin::id::listenmasked, false, nullptr);
+    bindHostParam (paramsTree, quorlin::id::listenmasked, hvk::pr::onOff, "Listen Delta", "ListDelt", listenParam);
+
+    juce::ValueTree analyzerTree (quorlin::id::analyzer);
+    analyzerTree.appendChild (juce::ValueTree (quorlin::id::analyzerresult), nullptr);
+    pluginData.appendChild (analyzerTree, nullptr);
+
+    juce::ValueTree eqTree (id::eq);
+    bindBandParameters (eqTree);
+    pluginData.appendChild (eqTree, nullptr);
+
+    // The callbacks above ran while the parameters were still being bound, so
+    // the target they left reflects a half-bound set; start from the values
+    // the parameters now show.
+    updateMakeupTarget();
+}
+
+void QuorlinAudioProcessor::bindBandParameters (juce::ValueTree& eqTree)
+{
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto& bandId = *quorlin::id::bandGainIds[static_cast<size_t> (band)];
+        eqTree.setProperty (bandId, 0.0, nullptr);
+
+        const auto text = quorlin::bandText (frequencyRange, quorlin::bandCentreFrequencies[static_cast<size_t> (band + 1)]);
+        bindHostParam (eqTree, bandId, quorlin::bandGainRange, text + " Gain", text + "Gn", firstBandParam + band);
+    }
+}
+
+//==============================================================================
+double QuorlinAudioProcessor::getTailLengthSeconds() const
+{
+    const auto sampleRate = getSampleRate();
+
+    // Hosts may ask before the first prepare, when there is no rate yet.
+    if (! (sampleRate > 0.0))
+        return 0.0;
+
+    return 2.0 * getLatencySamples() / sampleRate;
+}
+
+juce::AudioProcessorParameter* QuorlinAudioProcessor::getBypassParameter() const
+{
+    return hostParams.empty() ? nullptr : hostParams.front();
+}
+
+juce::AudioProcessorEditor* QuorlinAudioProcessor::createEditor()
+{
+    return nullptr;
+}
+
+bool QuorlinAudioProcessor::hasEditor() const
+{
+    // Reports an editor only once createEditor can build one: hosts that
+    // believe this open whatever createEditor returns.
+    return false;
+}
+
 bool QuorlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto input = layouts.getMainInputChannelSet();
-    const auto output = layouts.getMainOutputChannelSet();
+    if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
+        return false;
 
-    const auto monoOrStereo = input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
-    return monoOrStereo && input == output;
+    const auto inputs = layouts.getMainInputChannelSet().size();
+    const auto outputs = layouts.getMainOutputChannelSet().size();
+
+    return (inputs == 1 || inputs == 2) && inputs == outputs;
+}
+
+//==============================================================================
+void QuorlinAudioProcessor::prepareProcessing (double sampleRate, int samplesPerBlock)
+{
+    blockSize = samplesPerBlock;
+    hostRate = sampleRate;
+}
+
+void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto sampleRate = getSampleRate();
+
+    if (sampleRate > 0.0)
+        runningTime += buffer.getNumSamples() / sampleRate;
+}
+
+void QuorlinAudioProcessor::bypassRampFinished()
+{
+    if (softBypass.rampRemaining <= 0.0 && softBypass.processedGain == 0.0)
+        prepareProcessing (hostRate, blockSize);
+}
+
+//==============================================================================
+void QuorlinAudioProcessor::stripRuntimeState (juce::ValueTree& state)
+{
+    hvk::PluginProcessor::stripRuntimeState (state);
+
+    auto analyzerTree = state.getChildWithName (quorlin::id::analyzer);
+
+    if (! analyzerTree.isValid())
+        return;
+
+    analyzerTree.removeProperty (hvk::id::timestamp, nullptr);
+    analyzerTree.removeChild (analyzerTree.getChildWithName (quorlin::id::analyzerresult), nullptr);
+}
+
+bool QuorlinAudioProcessor::isStateCompatible (const juce::ValueTree& state)
+{
+    return hvk::versionToInt (state[hvk::id::version].toString()) <= hvk::versionToInt (newestReadableVersion);
+}
+
+void QuorlinAudioProcessor::timerTick()
+{
+    hvk::PluginProcessor::timerTick();
+
+    paramsTree.setProperty (hvk::id::timestamp, runningTime, nullptr);
+}
+
+//==============================================================================
+void QuorlinAudioProcessor::onResolutionChanged (const juce::var& value)
+{
+    updateMakeupTarget();
+    codec->setResolution (static_cast<float> (static_cast<double> (value)));
+}
+
+void QuorlinAudioProcessor::onGainChanged (const juce::var&)
+{
+    updateMakeupTarget();
+}
+
+float QuorlinAudioProcessor::currentParamValue (int index) const noexcept
+{
+    const auto* param = hostParams[static_cast<size_t> (index)];
+
+    // The tree holds the new value before every parameter has heard of it.
+    const auto property = hvk::narrowToFloat (static_cast<double> (param->tree.getProperty (param->id)));
+    return param->range->constrain (property, param->value);
+}
+
+float QuorlinAudioProcessor::computeMakeupTarget() const noexcept
+{
+    const auto numParams = static_cast<int> (hostParams.size());
+
+    const auto gainTerm = numParams > gainParam ? hvk::dB2lin (currentParamValue (gainParam)) : 1.0f;
+    const auto resolutionTerm = hvk::dB2lin (numParams > resolutionParam ? 0.2f * currentParamValue (resolutionParam) - 20.0f
+                                                                         : -20.0f);
+    return gainTerm * resolutionTerm;
+}
+
+void QuorlinAudioProcessor::updateMakeupTarget() noexcept
+{
+    gainRamp->setTarget (computeMakeupTarget());
 }
 
 // The plug-in wrappers' entry point: one processor per plug-in instance.

@@ -1,27 +1,138 @@
 #pragma once
 
+#include "CodecResidualExtractor.h"
+#include "GainRamp.h"
+#include "RateConverter.h"
+
+#include "core/DataTree.h"
+#include "core/DelayLine.h"
 #include "core/PluginProcessor.h"
 
+#include <array>
+#include <memory>
+
 /** Quorlin's audio processor: the codec-residual effect on the framework's
-    processor base. */
+    processor base.
+
+    Declares the fifteen host parameters on the data tree (bypass, listen,
+    resolution, master gain and the eleven band gains), adds the `analyzer`
+    and `eq` nodes, owns the engine's DSP objects and turns resolution and
+    gain changes into the makeup-gain target. */
 class QuorlinAudioProcessor : public hvk::PluginProcessor
 {
 public:
     /** Host parameters the processor binds, in host order. */
     static constexpr int numHostParams = 15;
 
+    /** Host parameter indices. */
+    enum ParamIndex
+    {
+        bypassParam = 0,
+        listenParam = 1,
+        resolutionParam = 2,
+        gainParam = 3,
+        firstBandParam = 4
+    };
+
+    /** Number of equaliser bands (band parameters 4 to 14). */
+    static constexpr int numBands = 11;
+
+    /** The plug-in version up to which saved states are accepted. */
+    static constexpr const char* newestReadableVersion = "1.0.8";
+
+    /** Builds the instance on the thread on which the host creates it. */
     QuorlinAudioProcessor();
     ~QuorlinAudioProcessor() override;
 
+    //==============================================================================
     void releaseResources() override {}
 
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** Twice the reported latency, in seconds; 0 before the first prepare. */
+    double getTailLengthSeconds() const override;
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    /** Host parameter 0, which hosts show as their own bypass switch. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
+    /** No editor yet: hosts get none, and nothing to open. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    /** One main input and one main output, mono or stereo, as many outputs as inputs. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    //==============================================================================
+    void prepareProcessing (double sampleRate, int samplesPerBlock) override;
+
+    /** Render thread; MIDI is ignored. */
+    void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** At the end of a ramp into full bypass, clears every DSP state so that
+        leaving bypass starts from silence (render thread). */
+    void bypassRampFinished() override;
+
+    /** The base's stripping, then the analyzer's runtime parts (`timestamp`,
+        `analyzerresult`), without undo. */
+    void stripRuntimeState (juce::ValueTree& state) override;
+
+    void stateMerged (juce::ValueTree&) override {}
+    void stateLoaded() override {}
+
+    /** Accepts states whose `version` is not newer than newestReadableVersion. */
+    bool isStateCompatible (const juce::ValueTree& state) override;
+
+    /** Message thread: the base's tick, then the running time into `params.timestamp`. */
+    void timerTick() override;
+
+    //==============================================================================
+    /** The makeup gain (linear) for the current values of host parameters 3
+        (gain, dB) and 2 (resolution, percent): gain, lowered by 20 dB at
+        resolution 0 and not at all at 100. Any thread. */
+    float computeMakeupTarget() const noexcept;
+
+    //==============================================================================
+    int blockSize = 512;       ///< host block size of the last prepare (samples)
+    double hostRate = 44100.0; ///< host sample rate of the last prepare (Hz)
+    double runningTime = 0.0;  ///< seconds of audio processed since construction; render thread
+
+    juce::AudioBuffer<float> processedBuffer; ///< the processed masked part at the host rate
+    juce::AudioBuffer<float> mixBuffer;       ///< dry signal plus processedBuffer
+
+    /** The `params` node, without undo; carries the resolution and gain callbacks. */
+    hvk::DataTree paramsData { nullptr };
+
+    // The band equaliser (`equalizer`) takes its place here, ahead of the codec.
+
+    std::unique_ptr<CodecResidualExtractor> codec; ///< encode and decode pass and residual
+    std::unique_ptr<GainRamp> gainRamp;            ///< makeup gain; target written by the property callbacks
+
+    // The spectrum analyzer (`analyzerController`) takes its place here,
+    // between the gain ramp and the rate converter.
+
+    std::unique_ptr<RateConverter> rateConverter; ///< host rate to internal rate and back
+
+    float listenCurrent = 0.0f;    ///< listen crossfade gain now (0 normal output, 1 masked part alone)
+    float listenTarget = 0.0f;     ///< listen crossfade goal
+    float listenStep = 0.0f;       ///< change per sample while ramping
+    float listenRemaining = 0.0f;  ///< samples left in the ramp
+    float listenLength = 1024.0f;  ///< ramp length (samples)
+
+    /** Latency compensation of the dry signal, one per channel. */
+    std::array<hvk::DelayLine<float>, 2> dryDelays;
+
 private:
+    void setupData();
+    void bindBandParameters (juce::ValueTree& eqTree);
+
+    /** Property callbacks of `resolution` and `gain` (the thread that changed the property). */
+    void onResolutionChanged (const juce::var& value);
+    void onGainChanged (const juce::var& value);
+
+    /** Host parameter `index` as the tree now holds it, made safe the way the
+        parameter itself makes it (clamped; the parameter's value when not finite). */
+    float currentParamValue (int index) const noexcept;
+
+    /** Starts a glide to the makeup gain of the current parameter values. */
+    void updateMakeupTarget() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorlinAudioProcessor)
 };

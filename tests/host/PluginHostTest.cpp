@@ -1,11 +1,13 @@
 // Loads the built plug-in bundles the way a host does, through JUCE's own
 // hosting classes, and drives them through prepare, processing and teardown.
 #include "host/PluginHost.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -18,6 +20,42 @@ namespace
             auto instance = quorlin::test::loadQuorlin (GetParam(), error);
             EXPECT_NE (instance, nullptr) << error;
             return instance;
+        }
+
+        bool isLv2() const { return GetParam() == quorlin::test::PluginFormatKind::lv2; }
+
+        /** The plug-in's own fifteen parameters in index order (null where one
+            is missing). JUCE's LV2 host lists a bypass of its own first (the
+            wrapper's lv2:enabled port) and the plug-in's parameters sorted by
+            URI ("param10" before "param2"); they are found by their URIs. */
+        std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin) const
+        {
+            const auto& all = plugin.getParameters();
+
+            if (! isLv2())
+            {
+                EXPECT_EQ (all.size(), 15);
+                return { all.begin(), all.end() };
+            }
+
+            EXPECT_EQ (all.size(), 16);
+            std::vector<juce::AudioProcessorParameter*> result (15, nullptr);
+
+            for (auto* param : all)
+            {
+                const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param);
+                const auto id = hosted != nullptr ? hosted->getParameterID() : juce::String();
+                const auto suffix = id.fromLastOccurrenceOf (":param", false, false);
+
+                if (id.contains (":param") && suffix.containsOnly ("0123456789"))
+                {
+                    const auto index = suffix.getIntValue();
+                    if (index >= 0 && index < 15)
+                        result[(size_t) index] = param;
+                }
+            }
+
+            return result;
         }
     };
 
@@ -45,26 +83,166 @@ TEST_P (PluginHostTest, HasOneStereoInputAndOneStereoOutputBus)
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 }
 
-TEST_P (PluginHostTest, ShowsFifteenNamedParameters)
+TEST_P (PluginHostTest, ShowsFifteenParametersInOrderWithNamesDefaultsAndTexts)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    // The VST3 wrapper adds a bypass parameter of its own while the product offers none.
-    const auto& parameters = plugin->getParameters();
-    ASSERT_GE (parameters.size(), 15);
+    const auto parameters = ownParameters (*plugin);
+    ASSERT_EQ (parameters.size(), 15u);
 
-    juce::StringArray names;
+    const auto expected = quorlin::test::expectedParameters();
 
-    for (int i = 0; i < 15; ++i)
+    for (size_t i = 0; i < 15; ++i)
     {
-        names.add (parameters[i]->getName (1024));
-        EXPECT_TRUE (names.strings.getLast().isNotEmpty());
-        EXPECT_TRUE (std::isfinite (parameters[i]->getValue()));
+        const auto& want = expected[i];
+        auto* param = parameters[i];
+        SCOPED_TRACE (want.name);
+        ASSERT_NE (param, nullptr);
+
+        EXPECT_EQ (param->getName (1024), want.name);
+        EXPECT_NEAR (param->getDefaultValue(), want.defaultNormalised, 1.0e-4f);
+        EXPECT_NEAR (param->getValue(), want.defaultNormalised, 1.0e-4f);
+
+        if (want.isToggle)
+            EXPECT_EQ (param->getNumSteps(), 2);
+        else
+            EXPECT_GT (param->getNumSteps(), 1000);
+
+        // JUCE's LV2 host reports no units, and prints continuous values
+        // itself (0..1); only the named values of toggles reach it.
+        if (isLv2() && ! want.isToggle)
+            continue;
+
+        EXPECT_EQ (param->getText (0.0f, 1024), juce::String (juce::CharPointer_UTF8 (want.minimumText)));
+        EXPECT_EQ (param->getText (1.0f, 1024), juce::String (juce::CharPointer_UTF8 (want.maximumText)));
+
+        if (isLv2())
+            continue;
+
+        EXPECT_EQ (param->getLabel(), want.label);
+        EXPECT_EQ (param->getCurrentValueAsText(), juce::String (juce::CharPointer_UTF8 (want.defaultText)));
+    }
+}
+
+TEST_P (PluginHostTest, HostBypassReachesTheBypassParameter)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass->getName (100), "Bypass");
+
+    auto* bypass = ownParameters (*plugin).front();
+    ASSERT_NE (bypass, nullptr);
+
+    // VST3 hosts switch the plug-in's own parameter; LV2 hosts an enabled
+    // port that the wrapper copies into it at every block.
+    if (! isLv2())
+    {
+        EXPECT_EQ (hostBypass, bypass);
     }
 
-    names.removeDuplicates (false);
-    EXPECT_EQ (names.size(), 15);
+    plugin->prepareToPlay (48000.0, 512);
+    hostBypass->setValue (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+    plugin->processBlock (buffer, midi);
+
+    EXPECT_EQ (bypass->getValue(), 1.0f);
+    plugin->releaseResources();
+}
+
+TEST_P (PluginHostTest, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Case
+    {
+        Set input;
+        Set output;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.getDescription() + " to " + c.output.getDescription());
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+
+        // An LV2 bundle declares fixed ports: those of the default stereo layout.
+        const auto accepted = c.accepted && ! (isLv2() && c.input != Set::stereo());
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), accepted);
+    }
+}
+
+TEST_P (PluginHostTest, StateCarriesEveryParameterIntoAFreshInstance)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+
+    // JUCE's LV2 host hands values over only inside processing, after prepare.
+    source->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    auto sourceParams = ownParameters (*source);
+    ASSERT_EQ (sourceParams.size(), 15u);
+
+    const std::pair<size_t, float> changes[] = { { 1, 1.0f }, { 2, 0.2f }, { 3, 0.9f }, { 4, 0.0f }, { 14, 1.0f } };
+
+    for (const auto& [index, normalised] : changes)
+        sourceParams[index]->setValue (normalised);
+
+    buffer.clear();
+    source->processBlock (buffer, midi);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    source->releaseResources();
+    source.reset();
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->prepareToPlay (48000.0, 512);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    buffer.clear();
+    restored->processBlock (buffer, midi);
+
+    const auto restoredParams = ownParameters (*restored);
+    const auto expected = quorlin::test::expectedParameters();
+
+    for (size_t i = 0; i < 15; ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+        ASSERT_NE (restoredParams[i], nullptr);
+
+        auto want = expected[i].defaultNormalised;
+        for (const auto& [index, normalised] : changes)
+            if (index == i)
+                want = normalised;
+
+        EXPECT_NEAR (restoredParams[i]->getValue(), want, 1.0e-4f);
+    }
+
+    restored->releaseResources();
 }
 
 TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)
