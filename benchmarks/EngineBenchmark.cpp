@@ -7,6 +7,7 @@
 // Counters of the plug-in benchmarks:
 //   vs_opus      CPU time of the plug-in / CPU time of the bare codec, same audio
 //   worst_block  the slowest single block's wall time / the block's duration
+//                (wall time: on a busy machine preemption shows up here)
 #include "processor/CodecResidualExtractor.h"
 #include "processor/QuorlinAudioProcessor.h"
 #include "processor/RateConverter.h"
@@ -139,12 +140,25 @@ namespace
         const auto blockSize = (int) state.range (1);
         const auto audio = oneSecondOfAudio (sampleRate);
 
+        // The processor's settings and timer need JUCE's message machinery,
+        // with this thread as the message thread.
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
         QuorlinAudioProcessor processor;
         processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
+
+        // One untimed second first, so that first touches of memory and the
+        // filling of every delay line do not count as the worst block.
+        for (int start = 0; start + blockSize <= audio.getNumSamples(); start += blockSize)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, audio, c, start, blockSize);
+            processor.processBlock (block, midi);
+        }
+
         const auto blockSeconds = blockSize / sampleRate;
         double worstBlock = 0.0;
         double cpuSeconds = 0.0;

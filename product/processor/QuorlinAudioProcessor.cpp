@@ -9,6 +9,8 @@
 #include "core/ValueText.h"
 #include "dsp/FastMath.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr double defaultResolution = 75.0; // percent
@@ -25,6 +27,9 @@ QuorlinAudioProcessor::QuorlinAudioProcessor()
     codec->prepare (48000.0);
 
     gainRamp = std::make_unique<GainRamp>();
+
+    equalizer = std::make_unique<hvk::EqualizerController>();
+    analyzerController = std::make_unique<AnalyzerController>();
 
     rateConverter = std::make_unique<RateConverter>();
 
@@ -65,8 +70,8 @@ void QuorlinAudioProcessor::setupData()
     paramsTree.setProperty (quorlin::id::listenmasked, false, nullptr);
     bindHostParam (paramsTree, quorlin::id::listenmasked, hvk::pr::onOff, "Listen Delta", "ListDelt", listenParam);
 
-    juce::ValueTree analyzerTree (quorlin::id::analyzer);
-    analyzerTree.appendChild (juce::ValueTree (quorlin::id::analyzerresult), nullptr);
+    auto analyzerTree = AnalyzerController::createAnalyzerNode();
+    analyzerController->attachTree (analyzerTree);
     pluginData.appendChild (analyzerTree, nullptr);
 
     juce::ValueTree eqTree (id::eq);
@@ -81,14 +86,19 @@ void QuorlinAudioProcessor::setupData()
 
 void QuorlinAudioProcessor::bindBandParameters (juce::ValueTree& eqTree)
 {
+    equalizer->attachTree (eqTree);
+    std::array<hvk::HostParam*, numBands> bandParams {};
+
     for (int band = 0; band < numBands; ++band)
     {
         const auto& bandId = *quorlin::id::bandGainIds[static_cast<size_t> (band)];
         eqTree.setProperty (bandId, 0.0, nullptr);
 
         const auto text = quorlin::bandText (frequencyRange, quorlin::bandCentreFrequencies[static_cast<size_t> (band + 1)]);
-        bindHostParam (eqTree, bandId, quorlin::bandGainRange, text + " Gain", text + "Gn", firstBandParam + band);
+        bandParams[static_cast<size_t> (band)] = bindHostParam (eqTree, bandId, quorlin::bandGainRange, text + " Gain", text + "Gn", firstBandParam + band);
     }
+
+    equalizer->bindBandParameters (bandParams);
 }
 
 //==============================================================================
@@ -134,22 +144,133 @@ bool QuorlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 //==============================================================================
 void QuorlinAudioProcessor::prepareProcessing (double sampleRate, int samplesPerBlock)
 {
-    blockSize = samplesPerBlock;
+    // The settings live in the tree, which belongs to the message thread: read
+    // them here, on a host's prepare, and never on the render thread's reset.
+    analysisRate = AnalyzerController::analysisRateFor (globalParamsTree[hvk::id::guirate]);
+
+    configureEngine (sampleRate, samplesPerBlock);
+}
+
+void QuorlinAudioProcessor::configureEngine (double sampleRate, int samplesPerBlock)
+{
+    blockSize = std::max (1, samplesPerBlock);
     hostRate = sampleRate;
+
+    const auto internalRate = RateConverter::internalRateFor (sampleRate);
+    const auto ratio = internalRate > 0.0 ? sampleRate / internalRate : 1.0;
+
+    rateConverter->prepare (sampleRate, internalRate, blockSize);
+    codec->prepare (internalRate);
+    gainRamp->prepare (internalRate);
+    equalizer->prepare ((int) (blockSize * ratio + 0.5), internalRate);
+    analyzerController->prepare (sampleRate, blockSize, analysisRate);
+
+    const auto latency = (int) (ratio * (equalizer->getLatency() + codec->getLatency()) + 0.5) + rateConverter->getLatency();
+
+    for (auto& line : dryDelays)
+    {
+        line.setDelay (latency);
+        line.restart();
+    }
+
+    mixBuffer.setSize (2, blockSize, false, false, true);
+    processedBuffer.setSize (2, blockSize, false, false, true);
+
+    listenLength = (float) std::max (1, (int) (std::max (sampleRate, 1.0) * 0.05 + 0.5));
+    const auto listenGoal = listenParameterTarget();
+    if (listenGoal != listenTarget)
+    {
+        listenTarget = listenGoal;
+        listenStep = (listenGoal - listenCurrent) / listenLength;
+    }
+    listenCurrent = listenTarget;
+    listenRemaining = 0.0f;
+
+    if (getLatencySamples() != latency)
+        setLatencySamples (latency);
+}
+
+float QuorlinAudioProcessor::listenParameterTarget() const noexcept
+{
+    return hostParams.size() > (size_t) listenParam && hostParams[(size_t) listenParam]->value != 0.0f ? 1.0f : 0.0f;
 }
 
 void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto sampleRate = getSampleRate();
+    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto numSamples = buffer.getNumSamples();
 
+    // The road never hands over more than the prepared block, so these keep
+    // their memory.
+    mixBuffer.setSize (numChannels, numSamples, false, false, true);
+    processedBuffer.setSize (numChannels, numSamples, false, false, true);
+
+    const auto internalCount = rateConverter->toInternal (buffer, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        dryDelays[(size_t) c].process (buffer.getWritePointer (c), numSamples);
+
+    auto& internal = rateConverter->getInternalBuffer();
+    codec->process (internal.getArrayOfWritePointers(), numChannels, internalCount);
+    gainRamp->apply (internal, numChannels, internalCount);
+
+    equalizer->redesignIfDirty();
+    for (int c = 0; c < numChannels; ++c)
+        equalizer->process (c, internal.getWritePointer (c), internalCount);
+
+    rateConverter->toHost (processedBuffer, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::add (mixBuffer.getWritePointer (c), buffer.getReadPointer (c), processedBuffer.getReadPointer (c), numSamples);
+
+    analyzerController->feed (buffer, mixBuffer, numSamples);
+
+    applyListenCrossfade (buffer, numChannels, numSamples);
+
+    const auto sampleRate = getSampleRate();
     if (sampleRate > 0.0)
-        runningTime += buffer.getNumSamples() / sampleRate;
+        runningTime += numSamples * (1.0 / sampleRate);
+}
+
+void QuorlinAudioProcessor::applyListenCrossfade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const auto goal = listenParameterTarget();
+    if (goal != listenTarget)
+    {
+        listenTarget = goal;
+        listenStep = (goal - listenCurrent) / listenLength;
+        listenRemaining = listenLength;
+    }
+
+    if (listenRemaining > 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (listenRemaining > 0.0f)
+            {
+                listenRemaining -= 1.0f;
+                listenCurrent = listenTarget - listenRemaining * listenStep;
+            }
+
+            const auto g = listenCurrent;
+            for (int c = 0; c < numChannels; ++c)
+                buffer.getWritePointer (c)[i] = mixBuffer.getSample (c, i) * (1.0f - g) + processedBuffer.getSample (c, i) * g;
+        }
+        return;
+    }
+
+    const auto& source = listenCurrent == 1.0f ? processedBuffer : mixBuffer;
+    for (int c = 0; c < numChannels; ++c)
+        buffer.copyFrom (c, 0, source, c, 0, numSamples);
 }
 
 void QuorlinAudioProcessor::bypassRampFinished()
 {
+    // Fully bypassed now: clear every DSP state so that leaving bypass starts
+    // from silence. Runs on the render thread, so it must neither allocate
+    // (rates and sizes are unchanged, so nothing is resized) nor touch the tree.
     if (softBypass.rampRemaining <= 0.0 && softBypass.processedGain == 0.0)
-        prepareProcessing (hostRate, blockSize);
+        configureEngine (hostRate, blockSize);
 }
 
 //==============================================================================
@@ -176,6 +297,7 @@ void QuorlinAudioProcessor::timerTick()
     hvk::PluginProcessor::timerTick();
 
     paramsTree.setProperty (hvk::id::timestamp, runningTime, nullptr);
+    analyzerController->publish (paramsTree);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyzerController.h"
 #include "CodecResidualExtractor.h"
 #include "GainRamp.h"
 #include "RateConverter.h"
@@ -7,6 +8,7 @@
 #include "core/DataTree.h"
 #include "core/DelayLine.h"
 #include "core/PluginProcessor.h"
+#include "dsp/EqualizerController.h"
 
 #include <array>
 #include <memory>
@@ -61,6 +63,11 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
+    /** Configures the engine for a host rate (Hz) and block size (samples,
+        at most 1024): internal rate, converter, codec, gain ramp, equaliser,
+        analyzer, dry delays, buffers and listen state, all cleared, and
+        reports the latency. Allocates only when a rate or size changed. The
+        thread that prepares the processor. */
     void prepareProcessing (double sampleRate, int samplesPerBlock) override;
 
     /** Render thread; MIDI is ignored. */
@@ -100,13 +107,12 @@ public:
     /** The `params` node, without undo; carries the resolution and gain callbacks. */
     hvk::DataTree paramsData { nullptr };
 
-    // The band equaliser (`equalizer`) takes its place here, ahead of the codec.
+    std::unique_ptr<hvk::EqualizerController> equalizer; ///< band equaliser of the masked part
 
     std::unique_ptr<CodecResidualExtractor> codec; ///< encode and decode pass and residual
     std::unique_ptr<GainRamp> gainRamp;            ///< makeup gain; target written by the property callbacks
 
-    // The spectrum analyzer (`analyzerController`) takes its place here,
-    // between the gain ramp and the rate converter.
+    std::unique_ptr<AnalyzerController> analyzerController; ///< spectrum analyzer of what the processing adds, and its tree node
 
     std::unique_ptr<RateConverter> rateConverter; ///< host rate to internal rate and back
 
@@ -121,6 +127,21 @@ public:
 
 private:
     void setupData();
+
+    /** prepareProcessing without reading the settings tree: also the reset at
+        the end of a fade into bypass, on the render thread, where rates and
+        sizes are unchanged and so nothing allocates. */
+    void configureEngine (double sampleRate, int samplesPerBlock);
+
+    /** 1 while host parameter 1 (listen) is on, else 0. Any thread. */
+    float listenParameterTarget() const noexcept;
+
+    /** Blends mixBuffer and processedBuffer into the output, gliding over
+        listenLength samples after each change of listen. Render thread. */
+    void applyListenCrossfade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+    /** Analyses per second for the analyzer, from the `guirate` setting at the last host prepare. */
+    float analysisRate = 1.0f;
     void bindBandParameters (juce::ValueTree& eqTree);
 
     /** Property callbacks of `resolution` and `gain` (the thread that changed the property). */

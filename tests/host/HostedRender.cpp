@@ -1,6 +1,7 @@
 #include "host/HostedRender.h"
 
 #include <cmath>
+#include <vector>
 
 namespace quorlin::test
 {
@@ -31,6 +32,9 @@ namespace quorlin::test
 
     void prepareHosted (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
     {
+        // JUCE's VST3 host skips a prepare while active at the rate and block
+        // size it already knows, which setPlayConfigDetails has just set.
+        plugin.releaseResources();
         plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
         plugin.prepareToPlay (sampleRate, blockSize);
     }
@@ -48,12 +52,20 @@ namespace quorlin::test
         }
     }
 
-    int latencyAfterFirstBlock (juce::AudioPluginInstance& plugin, int blockSize)
+    void settle (juce::AudioPluginInstance& plugin, int blockSize)
     {
         juce::AudioBuffer<float> silence (2, blockSize);
         silence.clear();
         juce::MidiBuffer midi;
         plugin.processBlock (silence, midi);
+
+        // Longer than the plug-in's slowest timer period at its default redraw rate.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    }
+
+    int latencyAfterFirstBlock (juce::AudioPluginInstance& plugin, int blockSize)
+    {
+        settle (plugin, blockSize);
         return plugin.getLatencySamples();
     }
 
@@ -78,6 +90,10 @@ namespace quorlin::test
         const auto firstBin = (int) std::ceil (lowHz * segment / sampleRate);
         const auto lastBin = (int) std::floor (highHz * segment / sampleRate);
 
+        std::vector<double> window ((size_t) segment);
+        for (int i = 0; i < segment; ++i)
+            window[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / segment);
+
         double total = 0.0;
         int segments = 0;
 
@@ -91,8 +107,7 @@ namespace quorlin::test
 
                 for (int i = 0; i < segment; ++i)
                 {
-                    const auto window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / segment);
-                    const auto current = window * samples[s + i] + coefficient * previous - beforePrevious;
+                    const auto current = window[(size_t) i] * samples[s + i] + coefficient * previous - beforePrevious;
                     beforePrevious = previous;
                     previous = current;
                 }

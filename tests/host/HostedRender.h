@@ -32,8 +32,14 @@ namespace quorlin::test
         one shorter), as a host's render loop does. */
     void renderInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& signal, int blockSize);
 
-    /** The latency the instance reports once it has processed one silent
-        block (JUCE's LV2 host learns it only then). */
+    /** Processes one silent block, then lets the message thread run for a
+        while, as it would in a host between blocks: JUCE's LV2 host passes
+        parameter values and learns the latency only inside a block, its VST3
+        host hears of a new latency on the message thread, and the plug-in's
+        own timer moves host values into its tree there. */
+    void settle (juce::AudioPluginInstance& plugin, int blockSize);
+
+    /** The latency the instance reports once it has settled. */
     int latencyAfterFirstBlock (juce::AudioPluginInstance& plugin, int blockSize);
 
     /** Stereo test signal: independent white noise on each channel, amplitude

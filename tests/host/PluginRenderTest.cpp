@@ -71,6 +71,7 @@ namespace
             for (int band = 0; band < 11; ++band)
                 set (firstBandParam + band, band == settings.raisedBand ? 1.0f : -1.0f);
 
+            settle (*plugin, blockSize);
             renderInBlocks (*plugin, signal, blockSize);
             return latency;
         }
@@ -78,12 +79,6 @@ namespace
         /** Silence long enough for the latency, the 50 ms bypass and listen
             fades and the 2 ms gain glide to pass before the signal starts. */
         static int leadInFor (double sampleRate) { return (int) (0.45 * sampleRate); }
-
-        /** Skips while the plug-in has no processing that reports a latency. */
-        bool processingMissing()
-        {
-            return prepare (48000.0, 512) == 0;
-        }
 
         std::unique_ptr<juce::AudioPluginInstance> plugin;
     };
@@ -102,9 +97,6 @@ namespace
 
 TEST_P (PluginRenderTest, ReportsTheLatencyAndTailOfItsRateWhateverTheBlockSize)
 {
-    if (processingMissing())
-        GTEST_SKIP() << "no processing reports a latency yet";
-
     // At the internal rate (host rate halved while above 50 kHz): half the
     // 4096-tap FIR (2048), one codec frame (960) and the decoder's look-ahead
     // (120); scaled to the host rate and joined by the resampler pair's delay
@@ -138,9 +130,6 @@ TEST_P (PluginRenderTest, ReportsTheLatencyAndTailOfItsRateWhateverTheBlockSize)
 
 TEST_P (PluginRenderTest, BypassGivesTheInputDelayedByTheLatencyBitExact)
 {
-    if (processingMissing())
-        GTEST_SKIP() << "no processing reports a latency yet";
-
     for (const auto& c : { RateCase { 48000.0, 512 }, RateCase { 96000.0, 100 } })
     {
         SCOPED_TRACE (describe (c));
@@ -165,9 +154,6 @@ TEST_P (PluginRenderTest, BypassGivesTheInputDelayedByTheLatencyBitExact)
 
 TEST_P (PluginRenderTest, OutputWithoutListenMinusOutputWithListenIsTheDelayedInput)
 {
-    if (processingMissing())
-        GTEST_SKIP() << "no processing reports a latency yet";
-
     for (const auto& c : { RateCase { 48000.0, 512 }, RateCase { 44100.0, 1000 }, RateCase { 96000.0, 64 }, RateCase { 192000.0, 1024 } })
     {
         SCOPED_TRACE (describe (c));
@@ -198,9 +184,6 @@ TEST_P (PluginRenderTest, OutputWithoutListenMinusOutputWithListenIsTheDelayedIn
 
 TEST_P (PluginRenderTest, MasterGainAtItsBottomGivesTheDelayedDrySignal)
 {
-    if (processingMissing())
-        GTEST_SKIP() << "no processing reports a latency yet";
-
     for (const auto& c : { RateCase { 48000.0, 256 }, RateCase { 96000.0, 512 } })
     {
         SCOPED_TRACE (describe (c));
@@ -224,9 +207,6 @@ TEST_P (PluginRenderTest, MasterGainAtItsBottomGivesTheDelayedDrySignal)
 
 TEST_P (PluginRenderTest, ListeningWithARaisedBandShowsThatBandRaised)
 {
-    if (processingMissing())
-        GTEST_SKIP() << "no processing reports a latency yet";
-
     // The codec's residual is the same in both renders; only the equaliser
     // differs, so the ratio of band powers is its response.
     constexpr int band1k = 6;
@@ -261,9 +241,6 @@ TEST_P (PluginRenderTest, ListeningWithARaisedBandShowsThatBandRaised)
 
 TEST_P (PluginRenderTest, NonFiniteInputNeverGivesNonFiniteOutput)
 {
-    if (processingMissing())
-        GTEST_SKIP() << "no processing reports a latency yet";
-
     const float garbage[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity(), 1.0e30f, std::numeric_limits<float>::denorm_min() };
 

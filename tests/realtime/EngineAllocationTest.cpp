@@ -37,8 +37,7 @@ TEST (EngineAllocation, BlockProcessingNeverAllocates)
         processor.setPlayConfigDetails (c.numChannels, c.numChannels, c.sampleRate, c.blockSize);
         processor.prepareToPlay (c.sampleRate, c.blockSize);
 
-        if (processor.getLatencySamples() == 0)
-            GTEST_SKIP() << "no processing reports a latency yet";
+        ASSERT_GT (processor.getLatencySamples(), 0);
 
         auto& params = processor.hostParams;
         juce::AudioBuffer<float> block (c.numChannels, c.blockSize);

@@ -93,8 +93,7 @@ TEST (QuorlinProcessing, MonoMixMinusListenAndSilentMakeupGiveTheDelayedInput)
         const auto input = noise (1, leadIn, (int) (0.3 * c.sampleRate));
 
         Rig mixRig (1, c.sampleRate, c.blockSize);
-        if (mixRig.latency() == 0)
-            GTEST_SKIP() << "no processing reports a latency yet";
+        ASSERT_GT (mixRig.latency(), 0);
 
         auto mix = input;
         mixRig.set (band1kParam, 1.0f);
@@ -121,9 +120,6 @@ TEST (QuorlinProcessing, MonoMixMinusListenAndSilentMakeupGiveTheDelayedInput)
 TEST (QuorlinProcessing, ListenOnAtThePrepareNeedsNoFadeIn)
 {
     Rig rig (2, 48000.0, 512);
-    if (rig.latency() == 0)
-        GTEST_SKIP() << "no processing reports a latency yet";
-
     rig.set (listenParam, 1.0f);
     rig.processor.prepareToPlay (48000.0, 512);
 
@@ -140,9 +136,6 @@ TEST (QuorlinProcessing, TheEndOfAFadeIntoBypassRestartsTheEngineFromSilence)
     // with the same audio at the moment the first leaves bypass. Once the
     // first has waited out its latency and faded in, both must agree exactly.
     Rig used (2, rate, block);
-    if (used.latency() == 0)
-        GTEST_SKIP() << "no processing reports a latency yet";
-
     used.set (listenParam, 1.0f);
     auto before = noise (2, 0, 48 * block, 9);
     used.render (before);
