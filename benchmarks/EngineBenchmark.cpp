@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -97,19 +96,6 @@ namespace
             return failed;
         }
 
-        /** Fastest of a few runs, in CPU seconds per second of audio. */
-        double secondsPerSecondOfAudio (double sampleRate)
-        {
-            double best = 1.0e9;
-            for (int round = 0; round < 5; ++round)
-            {
-                const auto start = threadCpuSeconds();
-                run();
-                best = std::min (best, threadCpuSeconds() - start);
-            }
-            return best * sampleRate / (frames * frameSize);
-        }
-
     private:
         static constexpr int frameSize = CodecResidualExtractor::frameSize;
         OpusCustomMode* mode = nullptr;
@@ -120,19 +106,6 @@ namespace
         std::vector<unsigned char> packet;
         std::vector<float> decoded;
     };
-
-    /** The bare codec's cost at a rate, measured once per run. */
-    double bareOpusCost (double sampleRate)
-    {
-        static std::map<int, double> measured;
-        auto& cost = measured[(int) sampleRate];
-        if (cost == 0.0)
-        {
-            BareOpus opus (oneSecondOfAudio (sampleRate), sampleRate);
-            cost = opus.secondsPerSecondOfAudio (sampleRate);
-        }
-        return cost;
-    }
 
     void wholePlugin (benchmark::State& state)
     {
@@ -159,6 +132,11 @@ namespace
             processor.processBlock (block, midi);
         }
 
+        // The bare codec codes the same second after each timed one, so both
+        // see the same machine load.
+        BareOpus opus (audio, sampleRate);
+        double opusSeconds = 0.0;
+
         const auto blockSeconds = blockSize / sampleRate;
         double worstBlock = 0.0;
         double cpuSeconds = 0.0;
@@ -182,11 +160,17 @@ namespace
             cpuSeconds += threadCpuSeconds() - cpuStart;
             ++secondsOfAudio;
             benchmark::DoNotOptimize (block.getReadPointer (0));
+
+            state.PauseTiming();
+            const auto opusStart = threadCpuSeconds();
+            opus.run();
+            opusSeconds += threadCpuSeconds() - opusStart;
+            state.ResumeTiming();
         }
 
         const auto perSecond = cpuSeconds / (double) std::max<int64_t> (1, secondsOfAudio);
         state.counters["cpu_per_audio_s"] = perSecond;
-        state.counters["vs_opus"] = perSecond / bareOpusCost (sampleRate);
+        state.counters["vs_opus"] = opusSeconds > 0.0 ? cpuSeconds / opusSeconds : 0.0;
         state.counters["worst_block"] = worstBlock / blockSeconds;
         state.counters["latency"] = processor.getLatencySamples();
     }
