@@ -195,7 +195,7 @@ float QuorlinAudioProcessor::listenParameterTarget() const noexcept
     return hostParams.size() > (size_t) listenParam && hostParams[(size_t) listenParam]->value != 0.0f ? 1.0f : 0.0f;
 }
 
-void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) noexcept
 {
     const auto numChannels = std::min (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();

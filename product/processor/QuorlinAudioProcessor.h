@@ -71,7 +71,7 @@ public:
     void prepareProcessing (double sampleRate, int samplesPerBlock) override;
 
     /** Render thread; MIDI is ignored. */
-    void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
 
     /** At the end of a ramp into full bypass, clears every DSP state so that
         leaving bypass starts from silence (render thread). */
