@@ -47,7 +47,7 @@ namespace
 
     double threadCpuSeconds()
     {
-        timespec now {};
+        timespec now{};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
         return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
     }
@@ -216,8 +216,8 @@ namespace
 // One iteration is one second of stereo audio.
 BENCHMARK (wholePlugin)
     ->Name ("Engine/Plugin")
-    ->ArgNames ({ "rate", "block" })
-    ->ArgsProduct ({ { 48000, 96000 }, { 64, 512, 1024 } })
+    ->ArgNames ({"rate", "block"})
+    ->ArgsProduct ({{48000, 96000}, {64, 512, 1024}})
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (bareCodecPerSecond)->Name ("Engine/BareOpus")->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
-BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({ "rate", "block" })->Args ({ 96000, 512 })->Unit (benchmark::kMillisecond);
+BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({"rate", "block"})->Args ({96000, 512})->Unit (benchmark::kMillisecond);

@@ -22,8 +22,7 @@ namespace quorlin::test
             const auto id = hosted->getParameterID();
             const auto suffix = id.fromLastOccurrenceOf (":param", false, false);
 
-            if (id.contains (":param") && suffix.isNotEmpty() && suffix.containsOnly ("0123456789")
-                && suffix.getIntValue() == index)
+            if (id.contains (":param") && suffix.isNotEmpty() && suffix.containsOnly ("0123456789") && suffix.getIntValue() == index)
                 return param;
         }
 

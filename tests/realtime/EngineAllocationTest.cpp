@@ -24,14 +24,19 @@ namespace
 TEST (EngineAllocation, BlockProcessingNeverAllocates)
 {
     const Case cases[] = {
-        { 48000.0, 2, 64 }, { 48000.0, 2, 512 }, { 48000.0, 2, 1024 }, { 48000.0, 1, 333 },
-        { 96000.0, 2, 64 }, { 96000.0, 2, 1024 }, { 96000.0, 1, 512 }, { 44100.0, 2, 3000 },
+        {48000.0, 2, 64},
+        {48000.0, 2, 512},
+        {48000.0, 2, 1024},
+        {48000.0, 1, 333},
+        {96000.0, 2, 64},
+        {96000.0, 2, 1024},
+        {96000.0, 1, 512},
+        {44100.0, 2, 3000},
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::to_string ((int) c.sampleRate) + " Hz, " + std::to_string (c.numChannels) + " channels, blocks of "
-                      + std::to_string (c.blockSize));
+        SCOPED_TRACE (std::to_string ((int) c.sampleRate) + " Hz, " + std::to_string (c.numChannels) + " channels, blocks of " + std::to_string (c.blockSize));
 
         QuorlinAudioProcessor processor;
         processor.setPlayConfigDetails (c.numChannels, c.numChannels, c.sampleRate, c.blockSize);
@@ -55,7 +60,8 @@ TEST (EngineAllocation, BlockProcessingNeverAllocates)
                 for (int i = 0; i < c.blockSize; ++i)
                     block.setSample (ch, i, 0.3f * std::sin (0.013f * (float) (k * c.blockSize + i) * (float) (ch + 1)) + 0.05f * (random.nextFloat() - 0.5f));
 
-            const auto allocations = allocationsDuring ([&] {
+            const auto allocations = allocationsDuring ([&]
+                                                        {
                 // Hosts may set parameters on the render thread, right before the block.
                 if (k % 7 == 0)
                     params[(size_t) (4 + (k / 7) % 11)]->setValueNotifyingHost (random.nextFloat());
@@ -72,8 +78,7 @@ TEST (EngineAllocation, BlockProcessingNeverAllocates)
                 if (k == 2 * blocksPerSecond)
                     params[0]->setValueNotifyingHost (0.0f);
 
-                processor.processBlock (block, midi);
-            });
+                processor.processBlock (block, midi); });
 
             worst = std::max (worst, allocations);
             EXPECT_EQ (allocations, 0) << "block " << k;

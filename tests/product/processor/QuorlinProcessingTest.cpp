@@ -19,7 +19,9 @@ namespace
     struct Rig
     {
         Rig (int numChannels, double sampleRate, int blockSize)
-            : channels (numChannels), rate (sampleRate), block (blockSize)
+            : channels (numChannels)
+            , rate (sampleRate)
+            , block (blockSize)
         {
             processor.setPlayConfigDetails (channels, channels, rate, block);
             processor.prepareToPlay (rate, block);
@@ -86,7 +88,7 @@ TEST (QuorlinProcessing, MonoMixMinusListenAndSilentMakeupGiveTheDelayedInput)
         int blockSize;
     };
 
-    for (const auto& c : { Case { 48000.0, 1 }, Case { 48000.0, 1024 }, Case { 96000.0, 333 } })
+    for (const auto& c : {Case{48000.0, 1}, Case{48000.0, 1024}, Case{96000.0, 333}})
     {
         SCOPED_TRACE (std::to_string ((int) c.sampleRate) + " Hz, blocks of " + std::to_string (c.blockSize));
         const auto leadIn = (int) (0.3 * c.sampleRate);
