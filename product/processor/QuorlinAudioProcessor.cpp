@@ -26,18 +26,36 @@ QuorlinAudioProcessor::QuorlinAudioProcessor()
 
     gainRamp = std::make_unique<GainRamp>();
 
+    equalizer = std::make_unique<hvk::EqualizerController>();
+    equalizer->prepare (512, 44100.0);
+    equalizer->redesign();
+
+    analyzerController = std::make_unique<AnalyzerController>();
+
     rateConverter = std::make_unique<RateConverter>();
 
     setupData();
 
-    // Another instance may have changed the settings since this process read them.
+    // Another process may have changed the settings since this one read them.
     if (globalSettings != nullptr)
         globalSettings->reloadSettingsFile();
 
     initialiseState();
+
+    constructed.store (true, std::memory_order_release);
 }
 
-QuorlinAudioProcessor::~QuorlinAudioProcessor() = default;
+QuorlinAudioProcessor::~QuorlinAudioProcessor()
+{
+    // The timer and the settings file's change messages reach this instance on
+    // the message thread, while a host may destroy it on another: both stop
+    // before any member goes. The settings object's destructor waits, under
+    // the message-manager lock, until no message is being handled, so a tick
+    // already running has finished too. (The lock is not held around
+    // stopTimer: the timer thread may wait for the message thread there.)
+    stopTimer();
+    globalSettings.reset();
+}
 
 //==============================================================================
 void QuorlinAudioProcessor::setupData()
@@ -62,11 +80,12 @@ void QuorlinAudioProcessor::setupData()
     paramsTree.setProperty (quorlin::id::listenmasked, false, nullptr);
     bindHostParam (paramsTree, quorlin::id::listenmasked, hvk::pr::onOff, "Listen Delta", "ListDelt", listenParam);
 
-    juce::ValueTree analyzerTree (quorlin::id::analyzer);
-    analyzerTree.appendChild (juce::ValueTree (quorlin::id::analyzerresult), nullptr);
+    auto analyzerTree = AnalyzerController::createAnalyzerNode();
+    analyzerController->attachTree (analyzerTree);
     pluginData.appendChild (analyzerTree, nullptr);
 
     juce::ValueTree eqTree (id::eq);
+    equalizer->attachTree (eqTree);
     bindBandParameters (eqTree);
     pluginData.appendChild (eqTree, nullptr);
 
@@ -78,14 +97,18 @@ void QuorlinAudioProcessor::setupData()
 
 void QuorlinAudioProcessor::bindBandParameters (juce::ValueTree& eqTree)
 {
+    std::array<hvk::HostParam*, numBands> bandParams {};
+
     for (int band = 0; band < numBands; ++band)
     {
         const auto& bandId = *quorlin::id::bandGainIds[static_cast<size_t> (band)];
         eqTree.setProperty (bandId, 0.0, nullptr);
 
         const auto text = quorlin::bandText (frequencyRange, quorlin::bandCentreFrequencies[static_cast<size_t> (band + 1)]);
-        bindHostParam (eqTree, bandId, quorlin::bandGainRange, text + " Gain", text + "Gn", firstBandParam + band);
+        bandParams[static_cast<size_t> (band)] = bindHostParam (eqTree, bandId, quorlin::bandGainRange, text + " Gain", text + "Gn", firstBandParam + band);
     }
+
+    equalizer->bindBandParameters (bandParams);
 }
 
 //==============================================================================
@@ -170,9 +193,15 @@ bool QuorlinAudioProcessor::isStateCompatible (const juce::ValueTree& state)
 
 void QuorlinAudioProcessor::timerTick()
 {
+    // The base starts the timer, and a plug-in's message thread may tick it
+    // while the constructor still builds the tree on the host's thread.
+    if (! constructed.load (std::memory_order_acquire))
+        return;
+
     hvk::PluginProcessor::timerTick();
 
     paramsTree.setProperty (hvk::id::timestamp, runningTime, nullptr);
+    analyzerController->publish (paramsTree);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyzerController.h"
 #include "CodecResidualExtractor.h"
 #include "GainRamp.h"
 #include "RateConverter.h"
@@ -7,8 +8,10 @@
 #include "core/DataTree.h"
 #include "core/DelayLine.h"
 #include "core/PluginProcessor.h"
+#include "dsp/EqualizerController.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 /** Quorlin's audio processor: the codec-residual effect on the framework's
@@ -80,7 +83,8 @@ public:
     /** Accepts states whose `version` is not newer than newestReadableVersion. */
     bool isStateCompatible (const juce::ValueTree& state) override;
 
-    /** Message thread: the base's tick, then the running time into `params.timestamp`. */
+    /** Message thread: the base's tick, the running time into `params.timestamp`,
+        then the analyzer's publication while an editor is open. */
     void timerTick() override;
 
     //==============================================================================
@@ -100,15 +104,11 @@ public:
     /** The `params` node, without undo; carries the resolution and gain callbacks. */
     hvk::DataTree paramsData { nullptr };
 
-    // The band equaliser (`equalizer`) takes its place here, ahead of the codec.
-
-    std::unique_ptr<CodecResidualExtractor> codec; ///< encode and decode pass and residual
-    std::unique_ptr<GainRamp> gainRamp;            ///< makeup gain; target written by the property callbacks
-
-    // The spectrum analyzer (`analyzerController`) takes its place here,
-    // between the gain ramp and the rate converter.
-
-    std::unique_ptr<RateConverter> rateConverter; ///< host rate to internal rate and back
+    std::unique_ptr<hvk::EqualizerController> equalizer; ///< band equaliser of the masked part
+    std::unique_ptr<CodecResidualExtractor> codec;       ///< encode and decode pass and residual
+    std::unique_ptr<GainRamp> gainRamp;                  ///< makeup gain; target written by the property callbacks
+    std::unique_ptr<AnalyzerController> analyzerController; ///< spectrum analyzer and its tree node
+    std::unique_ptr<RateConverter> rateConverter;        ///< host rate to internal rate and back
 
     float listenCurrent = 0.0f;    ///< listen crossfade gain now (0 normal output, 1 masked part alone)
     float listenTarget = 0.0f;     ///< listen crossfade goal
@@ -133,6 +133,9 @@ private:
 
     /** Starts a glide to the makeup gain of the current parameter values. */
     void updateMakeupTarget() noexcept;
+
+    /** Set once the constructor has finished; the timer does nothing before. */
+    std::atomic<bool> constructed { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorlinAudioProcessor)
 };
