@@ -84,12 +84,35 @@ namespace hvk
 
     PluginProcessor::~PluginProcessor()
     {
-        // A tick arriving while the members go would see half a processor.
-        stopTimer();
+        beginTeardown();
         endOpenGestures();
         releaseHostParams();
         pluginData.removeListener (this);
         removeListener (&softBypass);
+    }
+
+    std::unique_ptr<juce::MessageManagerLock> PluginProcessor::lockMessageThreadIfElsewhere()
+    {
+        const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+            return {};
+
+        return std::make_unique<juce::MessageManagerLock>();
+    }
+
+    void PluginProcessor::beginTeardown()
+    {
+        // Host values posted to the message thread before now must find
+        // nothing to do: waiting for the lock below lets them run.
+        if (hostParamQueue != nullptr)
+            hostParamQueue->processorAlive->store (false, std::memory_order_release);
+
+        if (lifecycleLock == nullptr)
+            lifecycleLock = lockMessageThreadIfElsewhere();
+
+        // A tick arriving while the members go would see half a processor.
+        stopTimer();
     }
 
     void PluginProcessor::reserveHostParams (int numReservedParams)
@@ -509,6 +532,9 @@ namespace hvk
         paramsTree.setProperty (id::presetundotimestamp, juce::int64 { 0 }, nullptr);
 
         refreshHostParameterDefaults();
+
+        // The instance is whole: the message thread may run its timer and messages.
+        lifecycleLock.reset();
     }
 
     juce::Result PluginProcessor::loadPresetFile (const juce::File& file)

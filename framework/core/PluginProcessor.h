@@ -175,6 +175,24 @@ namespace hvk
         /** Clamps a `tuning` setting to the 400..500 Hz that note names accept. */
         static double clampTuning (float hz) noexcept;
 
+        /** Stops the timer and, off the message thread, locks it out until the
+            processor is gone. The product's destructor calls this first, so
+            nothing on the message thread meets a half-destroyed product. */
+        void beginTeardown();
+
+    private:
+        /** A lock on the message thread when the calling thread is another one. */
+        static std::unique_ptr<juce::MessageManagerLock> lockMessageThreadIfElsewhere();
+
+        /** Held while this instance is built and while it is torn down, when
+            that happens off the message thread: JUCE's Linux plug-in wrappers
+            run a message thread of their own beside the host's threads, and
+            its timer ticks and settings messages must never meet a half-built
+            or half-destroyed processor. Released at the end of
+            initialiseState; declared first so that it is released last. */
+        std::unique_ptr<juce::MessageManagerLock> lifecycleLock { lockMessageThreadIfElsewhere() };
+
+    public:
         /** Prints band frequencies for the product and its editors (10..30000 Hz). */
         ParameterRangeFrequency frequencyRange { 10.0f, 30000.0f };
 

@@ -293,7 +293,9 @@ TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)
 
 TEST_P (PluginHostTest, SurvivesRepeatedLoadingAndUnloading)
 {
-    for (int round = 0; round < 3; ++round)
+    // Many rounds: the wrapper's own message thread runs timers and settings
+    // messages while this thread builds and destroys instances.
+    for (int round = 0; round < 20; ++round)
     {
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
