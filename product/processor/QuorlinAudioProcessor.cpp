@@ -51,6 +51,89 @@ QuorlinAudioProcessor::~QuorlinAudioProcessor()
     beginTeardown();
 }
 
+//==============================================================================
+void QuorlinAudioProcessor::setupData()
+{
+    namespace id = hvk::id;
+
+    paramsData = hvk::DataTree (paramsTree, nullptr);
+
+    paramsTree.setProperty (id::progname, "Init", nullptr);
+    paramsTree.setProperty (id::presetdesc, "Click to edit this preset description.", nullptr);
+    paramsTree.setProperty (id::bypass, false, nullptr);
+    bindHostParam (paramsTree, id::bypass, hvk::pr::onOff, "Bypass", "Bypass", bypassParam);
+
+    paramsTree.setProperty (id::timestamp, 0.0, nullptr);
+
+    paramsData.initProperty (quorlin::id::resolution, defaultResolution, [this] (const juce::var& value) { onResolutionChanged (value); });
+    bindHostParam (paramsTree, quorlin::id::resolution, hvk::pr::percent, "Resolution", "Reso", resolutionParam);
+
+    paramsData.initProperty (id::gain, defaultGain, [this] (const juce::var& value) { onGainChanged (value); });
+    bindHostParam (paramsTree, id::gain, quorlin::bandGainRange, "Master Gain", "MastGain", gainParam);
+
+    paramsTree.setProperty (quorlin::id::listenmasked, false, nullptr);
+    bindHostParam (paramsTree, quorlin::id::listenmasked, hvk::pr::onOff, "Listen Delta", "ListDelt", listenParam);
+
+    auto analyzerTree = AnalyzerController::createAnalyzerNode();
+    analyzerController->attachTree (analyzerTree);
+    pluginData.appendChild (analyzerTree, nullptr);
+
+    juce::ValueTree eqTree (id::eq);
+    equalizer->attachTree (eqTree);
+    bindBandParameters (eqTree);
+    pluginData.appendChild (eqTree, nullptr);
+
+    // The callbacks above ran while the parameters were still being bound, so
+    // the target they left reflects a half-bound set; start from the values
+    // the parameters now show.
+    updateMakeupTarget();
+}
+
+void QuorlinAudioProcessor::bindBandParameters (juce::ValueTree& eqTree)
+{
+    std::array<hvk::HostParam*, numBands> bandParams {};
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto& bandId = *quorlin::id::bandGainIds[static_cast<size_t> (band)];
+        eqTree.setProperty (bandId, 0.0, nullptr);
+
+        const auto text = quorlin::bandText (frequencyRange, quorlin::bandCentreFrequencies[static_cast<size_t> (band + 1)]);
+        bandParams[static_cast<size_t> (band)] = bindHostParam (eqTree, bandId, quorlin::bandGainRange, text + " Gain", text + "Gn", firstBandParam + band);
+    }
+
+    equalizer->bindBandParameters (bandParams);
+}
+
+//==============================================================================
+double QuorlinAudioProcessor::getTailLengthSeconds() const
+{
+    const auto sampleRate = getSampleRate();
+
+    // Hosts may ask before the first prepare, when there is no rate yet.
+    if (! (sampleRate > 0.0))
+        return 0.0;
+
+    return 2.0 * getLatencySamples() / sampleRate;
+}
+
+juce::AudioProcessorParameter* QuorlinAudioProcessor::getBypassParameter() const
+{
+    return hostParams.empty() ? nullptr : hostParams.front();
+}
+
+juce::AudioProcessorEditor* QuorlinAudioProcessor::createEditor()
+{
+    return nullptr;
+}
+
+bool QuorlinAudioProcessor::hasEditor() const
+{
+    // Reports an editor only once createEditor can build one: hosts that
+    // believe this open whatever createEditor returns.
+    return false;
+}
+
 bool QuorlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
