@@ -112,8 +112,19 @@ namespace hvk
         const auto& texts = values.getAllValues();
 
         for (int i = 0; i < keys.size(); ++i)
-            if (keys[i].isNotEmpty())
-                globalParams.setProperty (juce::Identifier (keys[i]), texts[i], nullptr);
+        {
+            if (keys[i].isEmpty())
+                continue;
+
+            // A value that already reads as the file's text stays as it is:
+            // turning `true` into "1" would write into a tree that a host
+            // thread may be reading (building it, saving its state) right now.
+            const juce::Identifier key (keys[i]);
+            if (globalParams.hasProperty (key) && globalParams[key].toString() == texts[i])
+                continue;
+
+            globalParams.setProperty (key, texts[i], nullptr);
+        }
     }
 
     void GlobalSettings::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

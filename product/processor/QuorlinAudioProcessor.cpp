@@ -29,21 +29,27 @@ QuorlinAudioProcessor::QuorlinAudioProcessor()
     gainRamp = std::make_unique<GainRamp>();
 
     equalizer = std::make_unique<hvk::EqualizerController>();
+    equalizer->prepare (512, 44100.0);
+    equalizer->redesign();
+
     analyzerController = std::make_unique<AnalyzerController>();
 
     rateConverter = std::make_unique<RateConverter>();
 
     setupData();
 
-    // Another instance may have changed the settings since this process read them.
+    // Another process may have changed the settings since this one read them.
     if (globalSettings != nullptr)
         globalSettings->reloadSettingsFile();
 
     initialiseState();
+
+    constructed.store (true, std::memory_order_release);
 }
 
 QuorlinAudioProcessor::~QuorlinAudioProcessor()
 {
+    // Nothing on the message thread may meet a half-destroyed product.
     beginTeardown();
 }
 
@@ -75,6 +81,7 @@ void QuorlinAudioProcessor::setupData()
     pluginData.appendChild (analyzerTree, nullptr);
 
     juce::ValueTree eqTree (id::eq);
+    equalizer->attachTree (eqTree);
     bindBandParameters (eqTree);
     pluginData.appendChild (eqTree, nullptr);
 
@@ -86,7 +93,6 @@ void QuorlinAudioProcessor::setupData()
 
 void QuorlinAudioProcessor::bindBandParameters (juce::ValueTree& eqTree)
 {
-    equalizer->attachTree (eqTree);
     std::array<hvk::HostParam*, numBands> bandParams {};
 
     for (int band = 0; band < numBands; ++band)
@@ -294,6 +300,11 @@ bool QuorlinAudioProcessor::isStateCompatible (const juce::ValueTree& state)
 
 void QuorlinAudioProcessor::timerTick()
 {
+    // The base starts the timer, and a plug-in's message thread may tick it
+    // while the constructor still builds the tree on the host's thread.
+    if (! constructed.load (std::memory_order_acquire))
+        return;
+
     hvk::PluginProcessor::timerTick();
 
     paramsTree.setProperty (hvk::id::timestamp, runningTime, nullptr);

@@ -11,6 +11,7 @@
 #include "dsp/EqualizerController.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 /** Quorlin's audio processor: the codec-residual effect on the framework's
@@ -87,7 +88,8 @@ public:
     /** Accepts states whose `version` is not newer than newestReadableVersion. */
     bool isStateCompatible (const juce::ValueTree& state) override;
 
-    /** Message thread: the base's tick, then the running time into `params.timestamp`. */
+    /** Message thread: the base's tick, the running time into `params.timestamp`,
+        then the analyzer's publication while an editor is open. */
     void timerTick() override;
 
     //==============================================================================
@@ -108,13 +110,10 @@ public:
     hvk::DataTree paramsData { nullptr };
 
     std::unique_ptr<hvk::EqualizerController> equalizer; ///< band equaliser of the masked part
-
-    std::unique_ptr<CodecResidualExtractor> codec; ///< encode and decode pass and residual
-    std::unique_ptr<GainRamp> gainRamp;            ///< makeup gain; target written by the property callbacks
-
-    std::unique_ptr<AnalyzerController> analyzerController; ///< spectrum analyzer of what the processing adds, and its tree node
-
-    std::unique_ptr<RateConverter> rateConverter; ///< host rate to internal rate and back
+    std::unique_ptr<CodecResidualExtractor> codec;       ///< encode and decode pass and residual
+    std::unique_ptr<GainRamp> gainRamp;                  ///< makeup gain; target written by the property callbacks
+    std::unique_ptr<AnalyzerController> analyzerController; ///< spectrum analyzer and its tree node
+    std::unique_ptr<RateConverter> rateConverter;        ///< host rate to internal rate and back
 
     float listenCurrent = 0.0f;    ///< listen crossfade gain now (0 normal output, 1 masked part alone)
     float listenTarget = 0.0f;     ///< listen crossfade goal
@@ -154,6 +153,9 @@ private:
 
     /** Starts a glide to the makeup gain of the current parameter values. */
     void updateMakeupTarget() noexcept;
+
+    /** Set once the constructor has finished; the timer does nothing before. */
+    std::atomic<bool> constructed { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorlinAudioProcessor)
 };
