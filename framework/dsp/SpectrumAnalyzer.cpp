@@ -1,6 +1,7 @@
 #include "dsp/SpectrumAnalyzer.h"
 
 #include "dsp/FastMath.h"
+#include "platform/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +13,14 @@ namespace hvk
     {
         /** 20 / log2 (10): a power's log2 in the analyzer's level units. */
         constexpr float log2ToLevel = 6.0206f;
-        constexpr float silentLevel = -1000.0f;
         constexpr float levelFloor = -140.0f;
 
-        float levelOf (float re, float im, float scale) noexcept
+        /** A bin's level: the floor for silence, so the loop has no branch and
+            vectorises (fastLog2 of 0 or a denormal is near -127, far below it). */
+        inline float levelOf (float re, float im, float scale) noexcept
         {
             const auto power = (re * re + im * im) * scale;
-            const auto level = power > 0.0f ? log2ToLevel * fastLog2 (power) : silentLevel;
-            return std::max (level, levelFloor);
+            return std::max (log2ToLevel * fastLog2 (power), levelFloor);
         }
     } // namespace
 
@@ -166,15 +167,15 @@ namespace hvk
         auto* levels = result.getData();
         const auto numBins = getNumBins();
 
-        float largest = 0.0f;
-
+        // The largest value is found after this loop rather than inside it, so
+        // that the loop vectorises.
         for (int k = 0; k < numBins; ++k)
         {
             const auto difference = levelOf (outRe[k], outIm[k], scale) - levelOf (dryRe[k], dryIm[k], scale);
-            const auto value = std::max (std::max (difference, levels[k] - fall), 0.0f);
-            levels[k] = value;
-            largest = std::max (largest, value);
+            levels[k] = std::max (std::max (difference, levels[k] - fall), 0.0f);
         }
+
+        const auto largest = vec::maximum (levels, numBins);
 
         // A silent result is shown once; after that silence is not handed over again.
         if (largest != 0.0f || lastMax != 0.0f)

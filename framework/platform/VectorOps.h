@@ -66,6 +66,26 @@ namespace hvk::vec
             out[i] = a[i] * factor + c[i];
     }
 
+    /** The largest of n floats (n >= 1; no NaN among them). */
+    inline float maximum (const float* a, int n) noexcept
+    {
+        // Four running maxima side by side: a plain running maximum is one
+        // long dependency chain that the compiler may not reorder.
+        float lanes[4] = { a[0], a[0], a[0], a[0] };
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+            for (int j = 0; j < 4; ++j)
+                lanes[j] = lanes[j] < a[i + j] ? a[i + j] : lanes[j];
+
+        for (; i < n; ++i)
+            lanes[0] = lanes[0] < a[i] ? a[i] : lanes[0];
+
+        const auto left = lanes[0] < lanes[1] ? lanes[1] : lanes[0];
+        const auto right = lanes[2] < lanes[3] ? lanes[3] : lanes[2];
+        return left < right ? right : left;
+    }
+
     /** Sets n floats to 0. */
     inline void clear (float* out, int n) noexcept
     {

@@ -252,6 +252,19 @@ TEST (VectorOps, ComputeElementwiseResults)
     EXPECT_EQ (std::vector<float> (out, out + 5), (std::vector<float> { 0.0f, 0.0f, 0.0f, 0.0f, 16.25f }));
 }
 
+TEST (VectorOps, MaximumFindsTheLargestWhereverItLies)
+{
+    // Lengths around the four-lane stride, with the largest value in every
+    // position in turn (lane, tail and first element).
+    for (int n = 1; n <= 9; ++n)
+        for (int at = 0; at < n; ++at)
+        {
+            std::vector<float> values ((size_t) n, -3.0f);
+            values[(size_t) at] = 2.5f;
+            EXPECT_EQ (hvk::vec::maximum (values.data(), n), 2.5f) << "n " << n << ", at " << at;
+        }
+}
+
 TEST (VectorOps, SplitAndInterleaveAreInverse)
 {
     const std::vector<float> interleaved { 1, 2, 3, 4, 5, 6 };
