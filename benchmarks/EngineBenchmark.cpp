@@ -1,13 +1,20 @@
-// The whole plug-in against the bare codec it is built around: CPU time per
+// The whole plug-in against the bare work it is built around: CPU time per
 // second of stereo audio through QuorlinAudioProcessor's block processing at
 // 48 and 96 kHz and several host block sizes, next to libopus custom-mode
-// encode + decode of the same audio at the same bit-rate (and, at 96 kHz, the
-// resampler round trip alone), all measured in the same run.
+// encode + decode of the same audio at the same bit-rate and, at 96 kHz, the
+// resampler round trip that carries the audio to the codec's rate and back,
+// all measured in the same run.
 //
 // Counters of the plug-in benchmarks:
-//   vs_opus      CPU time of the plug-in / CPU time of the bare codec, same audio
+//   vs_opus      CPU time of the plug-in / CPU time of the bare codec coding
+//                what the plug-in's codec codes (at 96 kHz: the audio
+//                converted to 48 kHz)
+//   vs_reference CPU time of the plug-in / CPU time of the bare codec plus the
+//                resampler round trip (the same as vs_opus at 48 kHz)
 //   worst_block  the slowest single block's wall time / the block's duration
 //                (wall time: on a busy machine preemption shows up here)
+//   worst_cpu    the same with the thread's CPU time, which leaves out the
+//                time the thread was not running
 #include "processor/CodecResidualExtractor.h"
 #include "processor/QuorlinAudioProcessor.h"
 #include "processor/RateConverter.h"
@@ -107,6 +114,83 @@ namespace
         std::vector<float> decoded;
     };
 
+    /** The least work any version of the plug-in has with the same audio: the
+        resampler round trip to the internal rate and back where the rates
+        differ, and the bare codec on the audio at the internal rate. */
+    class ReferenceWork
+    {
+    public:
+        ReferenceWork (const juce::AudioBuffer<float>& hostAudio, double hostSampleRate, int hostBlockSize)
+            : audio (hostAudio),
+              blockSize (hostBlockSize),
+              hostRate (hostSampleRate),
+              internalRate (RateConverter::internalRateFor (hostSampleRate)),
+              converting (internalRate != hostSampleRate),
+              block (2, hostBlockSize)
+        {
+            converter.prepare (hostRate, internalRate, blockSize);
+            opus = std::make_unique<BareOpus> (converting ? downConverted() : audio, internalRate);
+            converter.prepare (hostRate, internalRate, blockSize); // timed passes start from cleared memories
+        }
+
+        /** CPU seconds of one pass of the bare codec over the audio. */
+        double codecSeconds()
+        {
+            const auto start = threadCpuSeconds();
+            opus->run();
+            return threadCpuSeconds() - start;
+        }
+
+        /** CPU seconds of one resampler round trip over the audio (0 at equal rates). */
+        double resamplerSeconds()
+        {
+            if (! converting)
+                return 0.0;
+
+            const auto start = threadCpuSeconds();
+            for (int first = 0; first + blockSize <= audio.getNumSamples(); first += blockSize)
+            {
+                for (int c = 0; c < 2; ++c)
+                    block.copyFrom (c, 0, audio, c, first, blockSize);
+
+                converter.toInternal (block, blockSize);
+                converter.toHost (block, blockSize);
+            }
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+            return threadCpuSeconds() - start;
+        }
+
+    private:
+        juce::AudioBuffer<float> downConverted()
+        {
+            juce::AudioBuffer<float> internal (2, (int) (audio.getNumSamples() * internalRate / hostRate) + blockSize);
+            int written = 0;
+
+            for (int first = 0; first + blockSize <= audio.getNumSamples(); first += blockSize)
+            {
+                for (int c = 0; c < 2; ++c)
+                    block.copyFrom (c, 0, audio, c, first, blockSize);
+
+                const auto count = std::min (converter.toInternal (block, blockSize), internal.getNumSamples() - written);
+                for (int c = 0; c < 2; ++c)
+                    internal.copyFrom (c, written, converter.getInternalBuffer(), c, 0, count);
+                written += count;
+            }
+
+            internal.setSize (2, written, true);
+            return internal;
+        }
+
+        const juce::AudioBuffer<float>& audio;
+        const int blockSize;
+        const double hostRate;
+        const double internalRate;
+        const bool converting;
+        juce::AudioBuffer<float> block;
+        RateConverter converter;
+        std::unique_ptr<BareOpus> opus;
+    };
+
     void wholePlugin (benchmark::State& state)
     {
         const auto sampleRate = (double) state.range (0);
@@ -132,13 +216,15 @@ namespace
             processor.processBlock (block, midi);
         }
 
-        // The bare codec codes the same second after each timed one, so both
-        // see the same machine load.
-        BareOpus opus (audio, sampleRate);
+        // The reference work runs on the same second after each timed one, so
+        // both see the same machine load.
+        ReferenceWork reference (audio, sampleRate, blockSize);
         double opusSeconds = 0.0;
+        double resamplerSeconds = 0.0;
 
         const auto blockSeconds = blockSize / sampleRate;
         double worstBlock = 0.0;
+        double worstBlockCpu = 0.0;
         double cpuSeconds = 0.0;
         int64_t secondsOfAudio = 0;
 
@@ -152,7 +238,9 @@ namespace
                     block.copyFrom (c, 0, audio, c, start, blockSize);
 
                 const auto blockStart = std::chrono::steady_clock::now();
+                const auto blockCpuStart = threadCpuSeconds();
                 processor.processBlock (block, midi);
+                worstBlockCpu = std::max (worstBlockCpu, threadCpuSeconds() - blockCpuStart);
                 const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count();
                 worstBlock = std::max (worstBlock, elapsed);
             }
@@ -162,16 +250,17 @@ namespace
             benchmark::DoNotOptimize (block.getReadPointer (0));
 
             state.PauseTiming();
-            const auto opusStart = threadCpuSeconds();
-            opus.run();
-            opusSeconds += threadCpuSeconds() - opusStart;
+            opusSeconds += reference.codecSeconds();
+            resamplerSeconds += reference.resamplerSeconds();
             state.ResumeTiming();
         }
 
         const auto perSecond = cpuSeconds / (double) std::max<int64_t> (1, secondsOfAudio);
         state.counters["cpu_per_audio_s"] = perSecond;
         state.counters["vs_opus"] = opusSeconds > 0.0 ? cpuSeconds / opusSeconds : 0.0;
+        state.counters["vs_reference"] = opusSeconds > 0.0 ? cpuSeconds / (opusSeconds + resamplerSeconds) : 0.0;
         state.counters["worst_block"] = worstBlock / blockSeconds;
+        state.counters["worst_cpu"] = worstBlockCpu / blockSeconds;
         state.counters["latency"] = processor.getLatencySamples();
     }
 

@@ -189,16 +189,24 @@ namespace hvk
     void SoftBypass::sanitise (juce::AudioBuffer<SampleType>& buffer) noexcept
     {
         constexpr auto limit = static_cast<SampleType> (1000);
+        constexpr auto smallestNormal = std::numeric_limits<SampleType>::min();
+        constexpr auto largestFinite = std::numeric_limits<SampleType>::max();
+        const auto numSamples = buffer.getNumSamples();
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             auto* samples = buffer.getWritePointer (c);
 
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int i = 0; i < numSamples; ++i)
             {
-                // Not normal: zero, subnormal, infinite or NaN; all leave as 0.
+                // Not normal: zero, subnormal, infinite or NaN (every comparison
+                // with NaN fails); all leave as 0. Comparisons without branches
+                // rather than std::isnormal, so that the loop vectorises.
                 const auto x = samples[i];
-                samples[i] = std::isnormal (x) ? juce::jlimit (-limit, limit, x) : SampleType (0);
+                const auto magnitude = std::abs (x);
+                const bool normal = (magnitude >= smallestNormal) & (magnitude <= largestFinite);
+                const auto clamped = std::min (std::max (x, -limit), limit);
+                samples[i] = normal ? clamped : SampleType (0);
             }
         }
     }
