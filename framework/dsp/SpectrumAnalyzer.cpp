@@ -1,6 +1,7 @@
 #include "dsp/SpectrumAnalyzer.h"
 
 #include "dsp/FastMath.h"
+#include "platform/VectorClones.h"
 #include "platform/VectorOps.h"
 
 #include <algorithm>
@@ -21,6 +22,19 @@ namespace hvk
         {
             const auto power = (re * re + im * im) * scale;
             return std::max (log2ToLevel * fastLog2 (power), levelFloor);
+        }
+
+        /** levels[k] = the larger of (out level − dry level) and levels[k] − fall,
+            never below 0, for every bin: the analysis's hot loop. */
+        HVK_VECTOR_CLONES
+        void updateLevels (const float* outRe, const float* outIm, const float* dryRe, const float* dryIm,
+                           float scale, float fall, float* levels, int numBins) noexcept
+        {
+            for (int k = 0; k < numBins; ++k)
+            {
+                const auto difference = levelOf (outRe[k], outIm[k], scale) - levelOf (dryRe[k], dryIm[k], scale);
+                levels[k] = std::max (std::max (difference, levels[k] - fall), 0.0f);
+            }
         }
     } // namespace
 
@@ -160,20 +174,12 @@ namespace hvk
         const auto scale = 1.0f / (halfSize * halfSize);
         const auto fall = sampleRate > 0.0 ? (float) (hop * (double) fallRate / sampleRate) : 0.0f;
 
-        const auto* dryRe = drySpectrum.getReal();
-        const auto* dryIm = drySpectrum.getImag();
-        const auto* outRe = outSpectrum.getReal();
-        const auto* outIm = outSpectrum.getImag();
         auto* levels = result.getData();
         const auto numBins = getNumBins();
 
-        // The largest value is found after this loop rather than inside it, so
-        // that the loop vectorises.
-        for (int k = 0; k < numBins; ++k)
-        {
-            const auto difference = levelOf (outRe[k], outIm[k], scale) - levelOf (dryRe[k], dryIm[k], scale);
-            levels[k] = std::max (std::max (difference, levels[k] - fall), 0.0f);
-        }
+        // The largest value is found apart from the loop, so that the loop vectorises.
+        updateLevels (outSpectrum.getReal(), outSpectrum.getImag(), drySpectrum.getReal(), drySpectrum.getImag(),
+                      scale, fall, levels, numBins);
 
         const auto largest = vec::maximum (levels, numBins);
 

@@ -95,37 +95,9 @@ namespace hvk::vec
 
     /** out += a * b per complex element, over n elements. The three vectors
         must not overlap (the compiler vectorises on that promise). */
-    inline void complexMultiplyAdd (SplitComplex a, SplitComplex b, SplitComplex out, int n) noexcept
-    {
-        const float* __restrict ar = a.realp;
-        const float* __restrict ai = a.imagp;
-        const float* __restrict br = b.realp;
-        const float* __restrict bi = b.imagp;
-        float* __restrict outr = out.realp;
-        float* __restrict outi = out.imagp;
-
-        for (int i = 0; i < n; ++i)
-        {
-            outr[i] += ar[i] * br[i] - ai[i] * bi[i];
-            outi[i] += ar[i] * bi[i] + ai[i] * br[i];
-        }
-    }
+    void complexMultiplyAdd (SplitComplex a, SplitComplex b, SplitComplex out, int n) noexcept;
 
     /** out = c + a * b per complex element, over n elements; out may be c but
         must not overlap a or b. */
-    inline void complexMultiplyAddTo (SplitComplex a, SplitComplex b, SplitComplex c, SplitComplex out, int n) noexcept
-    {
-        const float* ar = a.realp;
-        const float* ai = a.imagp;
-        const float* br = b.realp;
-        const float* bi = b.imagp;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto re = c.realp[i] + ar[i] * br[i] - ai[i] * bi[i];
-            const auto im = c.imagp[i] + ar[i] * bi[i] + ai[i] * br[i];
-            out.realp[i] = re;
-            out.imagp[i] = im;
-        }
-    }
+    void complexMultiplyAddTo (SplitComplex a, SplitComplex b, SplitComplex c, SplitComplex out, int n) noexcept;
 } // namespace hvk::vec
