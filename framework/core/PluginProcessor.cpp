@@ -740,6 +740,11 @@ namespace hvk
             param->applyingHostValue = true;
             param->tree.setProperty (param->id, static_cast<double> (hostValue), nullptr);
             param->applyingHostValue = false;
+
+            // The host still shows the value it gave; left alone, it would
+            // save and compare a value the parameter never held.
+            if (param->hostValueChanged.exchange (false, std::memory_order_acquire))
+                notifyHostParameterChange (param->index, param->getValue());
         }
 
         batch.clear();
