@@ -91,7 +91,9 @@ namespace hvk
         void valueTreeParentChanged (juce::ValueTree&) override {}
 
         //==============================================================================
-        float value = 0.0f;        ///< current value in range units; read directly by DSP code
+        /** Current value in range units; written by host threads and the tree,
+            read directly by DSP code on the render thread. */
+        std::atomic<float> value { 0.0f };
         float defaultValue = 0.0f; ///< in range units; reported (normalised) as the default
         bool applyingHostValue = false; ///< set while this parameter writes a host value into the tree
         /** Raised by setValue when the range changed the host's value; taken by the transfer into the tree. */
