@@ -379,15 +379,22 @@ TEST_P (PluginValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender
         }
     });
 
-    // Meanwhile the host's message thread runs, and saves the state now and then.
+    // Meanwhile the host's message thread runs, saves the state now and
+    // then and loads an earlier one, as a host loading a preset in play.
     const auto end = juce::Time::getMillisecondCounter() + 400;
     int saves = 0;
+    juce::MemoryBlock earlier;
     while (juce::Time::getMillisecondCounter() < end)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         juce::MemoryBlock state;
         plugin->getStateInformation (state);
         saves += state.getSize() > 0 ? 1 : 0;
+
+        if (saves % 3 == 0)
+            plugin->setStateInformation (earlier.getData(), (int) earlier.getSize());
+        else
+            earlier = state;
     }
 
     stop.store (true);

@@ -292,3 +292,22 @@ TEST (QuorlinProcessing, BuffersWithOtherChannelCountsThanPreparedStayFinite)
         EXPECT_EQ (bad, 0);
     }
 }
+
+TEST (QuorlinProcessing, BlocksBeforeAnyPrepareAndAfterAReleaseStayFinite)
+{
+    // Some hosts render a block before they prepare, or after a release.
+    QuorlinAudioProcessor processor;
+    juce::MidiBuffer midi;
+    auto first = noise (2, 0, 512, 16);
+    processor.processBlock (first, midi);
+
+    processor.prepareToPlay (44100.0, 256);
+    processor.releaseResources();
+    auto second = noise (2, 0, 256, 17);
+    processor.processBlock (second, midi);
+
+    for (const auto* block : {&first, &second})
+        for (int ch = 0; ch < 2; ++ch)
+            for (int t = 0; t < block->getNumSamples(); ++t)
+                EXPECT_TRUE (std::isfinite (block->getSample (ch, t)) && std::abs (block->getSample (ch, t)) < 1000.0f);
+}
