@@ -505,6 +505,29 @@ TEST_P (PluginValidationTest, StateRoundTripsAndJunkStateChangesNothing)
     plugin->releaseResources();
 }
 
+TEST_P (PluginValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareHosted (*plugin, 48000.0, 512);
+    juce::Random random (31);
+
+    // There is an editor exactly when the plug-in says so; it opens and
+    // closes again and again while the audio goes on.
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        EXPECT_EQ (editor != nullptr, plugin->hasEditor());
+
+        OutputCheck check;
+        renderNoise (*plugin, 2, 512, 4, random, check);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        EXPECT_EQ (check.badSamples, 0);
+    }
+
+    plugin->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginValidationTest,
                           ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
                           [] (const auto& testInfo) { return formatName (testInfo.param); });
