@@ -19,10 +19,10 @@ namespace
 {
     using namespace quorlin::test;
 
-    constexpr double validationRates[] = { 8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0,
-                                           88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
+    constexpr double validationRates[] = {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0,
+                                          88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0};
 
-    constexpr int validationBlockSizes[] = { 1, 2, 7, 31, 64, 256, 511, 1024, 2048, 4096, 8192 };
+    constexpr int validationBlockSizes[] = {1, 2, 7, 31, 64, 256, 511, 1024, 2048, 4096, 8192};
 
     constexpr int numOwnParams = 15;
 
@@ -30,8 +30,8 @@ namespace
         step clamps to +-1000, so a sample at the clamp counts as bad too. */
     struct OutputCheck
     {
-        int badSamples = 0;   ///< not finite, or 1000 and more in magnitude
-        double energy = 0.0;  ///< sum of squares from `from` on
+        int badSamples = 0;  ///< not finite, or 1000 and more in magnitude
+        double energy = 0.0; ///< sum of squares from `from` on
 
         void add (const juce::AudioBuffer<float>& buffer, int numChannels, int from = 0)
         {
@@ -121,8 +121,8 @@ namespace
     };
 
     juce::MemoryBlock PluginValidationTest::withPluginPayload (const juce::MemoryBlock& hostState,
-                                                                const juce::MemoryBlock* payload,
-                                                                juce::MemoryBlock* extracted) const
+                                                               const juce::MemoryBlock* payload,
+                                                               juce::MemoryBlock* extracted) const
     {
         if (format() == PluginFormatKind::vst3)
         {
@@ -244,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, PluginValidationAtRate,
                                               ::testing::ValuesIn (validationRates)),
                           [] (const auto& testInfo)
                           {
-                              return formatName (std::get<0> (testInfo.param)) + "_"
-                                     + std::to_string ((int) std::get<1> (testInfo.param)) + "Hz";
+                              return formatName (std::get<0> (testInfo.param)) + "_" + std::to_string ((int) std::get<1> (testInfo.param)) + "Hz";
                           });
 
 TEST_P (PluginValidationTest, RepeatedPrepareAndReleaseAtChangingRatesAndSizes)
@@ -295,7 +294,7 @@ TEST_P (PluginValidationTest, BuffersWithMoreOrFewerChannelsThanTheBuses)
 
     juce::Random random (13);
 
-    for (const auto numChannels : { 1, 3, 4, 8, 2 })
+    for (const auto numChannels : {1, 3, 4, 8, 2})
     {
         SCOPED_TRACE (std::to_string (numChannels) + " channels");
         OutputCheck check;
@@ -313,7 +312,7 @@ TEST_P (PluginValidationTest, ParameterFuzzingWithBypassKeepsTheOutputSane)
 
     juce::Random random (17);
 
-    for (const auto& [sampleRate, blockSize] : { std::pair { 48000.0, 256 }, std::pair { 192000.0, 64 }, std::pair { 8000.0, 7 } })
+    for (const auto& [sampleRate, blockSize] : {std::pair{48000.0, 256}, std::pair{192000.0, 64}, std::pair{8000.0, 7}})
     {
         SCOPED_TRACE (std::to_string ((int) sampleRate) + " Hz");
         prepareHosted (*plugin, sampleRate, blockSize);
@@ -342,12 +341,12 @@ TEST_P (PluginValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender
     ASSERT_NE (plugin, nullptr);
     prepareHosted (*plugin, 96000.0, 128);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> badSamples { 0 };
-    std::atomic<int> blocksRendered { 0 };
+    std::atomic<bool> stop{false};
+    std::atomic<int> badSamples{0};
+    std::atomic<int> blocksRendered{0};
 
     std::thread audio ([&]
-    {
+                       {
         juce::Random random (19);
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
@@ -364,11 +363,10 @@ TEST_P (PluginValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender
             check.add (block, 2);
             badSamples += check.badSamples;
             ++blocksRendered;
-        }
-    });
+        } });
 
     std::thread fuzzer ([&]
-    {
+                        {
         juce::Random random (23);
         const auto& params = plugin->getParameters();
 
@@ -376,8 +374,7 @@ TEST_P (PluginValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender
         {
             params[random.nextInt (params.size())]->setValue (random.nextFloat());
             std::this_thread::yield();
-        }
-    });
+        } });
 
     // Meanwhile the host's message thread runs, saves the state now and
     // then and loads an earlier one, as a host loading a preset in play.
@@ -454,7 +451,7 @@ TEST_P (PluginValidationTest, StateRoundTripsAndJunkStateChangesNothing)
 
     std::vector<juce::MemoryBlock> junk;
     junk.emplace_back();
-    for (const auto fraction : { 0.02, 0.3, 0.5, 0.97 })
+    for (const auto fraction : {0.02, 0.3, 0.5, 0.97})
         junk.emplace_back (payload.getData(), (size_t) ((double) payload.getSize() * fraction));
 
     juce::MemoryBlock randomBytes (4096);
@@ -530,4 +527,5 @@ TEST_P (PluginValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginValidationTest,
                           ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
-                          [] (const auto& testInfo) { return formatName (testInfo.param); });
+                          [] (const auto& testInfo)
+                          { return formatName (testInfo.param); });
