@@ -238,9 +238,9 @@ TEST (QuorlinProcessing, TheEngineItselfStaysFiniteAndCarriesTheInputAtEveryRate
             juce::MidiBuffer midi;
             for (int start = 0; start < signal.getNumSamples(); start += block)
             {
-                juce::AudioBuffer<float> piece (signal.getArrayOfWritePointers(), 2, start,
+                juce::AudioBuffer<float> chunk (signal.getArrayOfWritePointers(), 2, start,
                                                 std::min (block, signal.getNumSamples() - start));
-                rig.processor.processAudio (piece, midi);
+                rig.processor.processAudio (chunk, midi);
             }
 
             int bad = 0;

@@ -100,7 +100,7 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    class PluginValidationTest : public ::testing::TestWithParam<PluginFormatKind>
+    class HostValidationTest : public ::testing::TestWithParam<PluginFormatKind>
     {
     protected:
         PluginFormatKind format() const { return GetParam(); }
@@ -120,9 +120,9 @@ namespace
                                              juce::MemoryBlock* extracted = nullptr) const;
     };
 
-    juce::MemoryBlock PluginValidationTest::withPluginPayload (const juce::MemoryBlock& hostState,
-                                                               const juce::MemoryBlock* payload,
-                                                               juce::MemoryBlock* extracted) const
+    juce::MemoryBlock HostValidationTest::withPluginPayload (const juce::MemoryBlock& hostState,
+                                                             const juce::MemoryBlock* payload,
+                                                             juce::MemoryBlock* extracted) const
     {
         if (format() == PluginFormatKind::vst3)
         {
@@ -165,12 +165,12 @@ namespace
 
     using RateCase = std::tuple<PluginFormatKind, double>;
 
-    class PluginValidationAtRate : public ::testing::TestWithParam<RateCase>
+    class HostValidationAtRate : public ::testing::TestWithParam<RateCase>
     {
     };
 } // namespace
 
-TEST_P (PluginValidationAtRate, EveryBlockSizeRendersSaneOutputWithTheLatencyOfAFreshInstance)
+TEST_P (HostValidationAtRate, EveryBlockSizeRendersSaneOutputWithTheLatencyOfAFreshInstance)
 {
     const auto [kind, sampleRate] = GetParam();
     juce::String error;
@@ -239,7 +239,7 @@ TEST_P (PluginValidationAtRate, EveryBlockSizeRendersSaneOutputWithTheLatencyOfA
     EXPECT_LT (output.energy, 4.0 * inputEnergy);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PluginValidationAtRate,
+INSTANTIATE_TEST_SUITE_P (Formats, HostValidationAtRate,
                           ::testing::Combine (::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
                                               ::testing::ValuesIn (validationRates)),
                           [] (const auto& testInfo)
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, PluginValidationAtRate,
                               return formatName (std::get<0> (testInfo.param)) + "_" + std::to_string ((int) std::get<1> (testInfo.param)) + "Hz";
                           });
 
-TEST_P (PluginValidationTest, RepeatedPrepareAndReleaseAtChangingRatesAndSizes)
+TEST_P (HostValidationTest, RepeatedPrepareAndReleaseAtChangingRatesAndSizes)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -280,7 +280,7 @@ TEST_P (PluginValidationTest, RepeatedPrepareAndReleaseAtChangingRatesAndSizes)
     plugin->releaseResources();
 }
 
-TEST_P (PluginValidationTest, BuffersWithMoreOrFewerChannelsThanTheBuses)
+TEST_P (HostValidationTest, BuffersWithMoreOrFewerChannelsThanTheBuses)
 {
     // An LV2 host must connect every port; JUCE's leaves the missing ones
     // unconnected, and the wrapper then reads from nowhere before the
@@ -305,7 +305,7 @@ TEST_P (PluginValidationTest, BuffersWithMoreOrFewerChannelsThanTheBuses)
     plugin->releaseResources();
 }
 
-TEST_P (PluginValidationTest, ParameterFuzzingWithBypassKeepsTheOutputSane)
+TEST_P (HostValidationTest, ParameterFuzzingWithBypassKeepsTheOutputSane)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -335,7 +335,7 @@ TEST_P (PluginValidationTest, ParameterFuzzingWithBypassKeepsTheOutputSane)
     }
 }
 
-TEST_P (PluginValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
+TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -404,7 +404,7 @@ TEST_P (PluginValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender
     EXPECT_GT (saves, 0);
 }
 
-TEST_P (PluginValidationTest, StateRoundTripsAndJunkStateChangesNothing)
+TEST_P (HostValidationTest, StateRoundTripsAndJunkStateChangesNothing)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -502,7 +502,7 @@ TEST_P (PluginValidationTest, StateRoundTripsAndJunkStateChangesNothing)
     plugin->releaseResources();
 }
 
-TEST_P (PluginValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
+TEST_P (HostValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -525,7 +525,7 @@ TEST_P (PluginValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PluginValidationTest,
+INSTANTIATE_TEST_SUITE_P (Formats, HostValidationTest,
                           ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
                           [] (const auto& testInfo)
                           { return formatName (testInfo.param); });
