@@ -63,6 +63,12 @@ namespace hvk
             return;
 
         value = range->constrain (range->fromNormalised (normalised), value);
+
+        // Only discrete ranges: a continuous one gives the host's value back
+        // but for rounding, and reporting that would only echo it.
+        if (range->isDiscrete() && range->toNormalised (value) != normalised)
+            hostValueChanged.store (true, std::memory_order_release);
+
         owner->hostParamQueue->markPending (this);
     }
 

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 namespace hvk
 {
     class PluginProcessor;
@@ -50,7 +52,10 @@ namespace hvk
         float getValue() const override;
 
         /** Stores a host value and queues it for the tree (any host thread; takes the
-            pending mutex briefly, allocates nothing). NaN or infinity leaves the value. */
+            pending mutex briefly, allocates nothing). NaN or infinity leaves the value.
+            A discrete range may take another value than the host gave (a toggle set
+            to 0.3 is on): then hostValueChanged is raised, so that the transfer
+            into the tree tells the host the value taken. */
         void setValue (float normalised) override;
 
         /** The default in 0..1; 0 when it is not a number. */
@@ -86,9 +91,13 @@ namespace hvk
         void valueTreeParentChanged (juce::ValueTree&) override {}
 
         //==============================================================================
-        float value = 0.0f;        ///< current value in range units; read directly by DSP code
+        /** Current value in range units; written by host threads and the tree,
+            read directly by DSP code on the render thread. */
+        std::atomic<float> value { 0.0f };
         float defaultValue = 0.0f; ///< in range units; reported (normalised) as the default
         bool applyingHostValue = false; ///< set while this parameter writes a host value into the tree
+        /** Raised by setValue when the range changed the host's value; taken by the transfer into the tree. */
+        std::atomic<bool> hostValueChanged { false };
         PluginProcessor* owner = nullptr;
         juce::ValueTree tree;
         juce::Identifier id;

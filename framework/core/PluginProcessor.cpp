@@ -67,6 +67,13 @@ namespace hvk
         paramsTree.setProperty (id::wrappertype, static_cast<int> (wrapperType), nullptr);
         paramsTree.setProperty (id::presetdesc, juce::String(), nullptr);
 
+        // Present from the start, so that a prepare on the host's thread only
+        // overwrites them: adding properties would move the node's storage
+        // while the plug-in's own message thread writes the timestamp there.
+        paramsTree.setProperty (id::samplerate, 0.0, nullptr);
+        paramsTree.setProperty (id::numinch, getMainBusNumInputChannels(), nullptr);
+        paramsTree.setProperty (id::numoutch, getMainBusNumOutputChannels(), nullptr);
+
         frequencyRange = makeFrequencyRange();
 
         globalParamsTree = juce::ValueTree (id::globalparams);
@@ -736,10 +743,15 @@ namespace hvk
             if (! param->tree.isValid())
                 continue;
 
-            const auto hostValue = param->value;
+            const float hostValue = param->value;
             param->applyingHostValue = true;
             param->tree.setProperty (param->id, static_cast<double> (hostValue), nullptr);
             param->applyingHostValue = false;
+
+            // The host still shows the value it gave; left alone, it would
+            // save and compare a value the parameter never held.
+            if (param->hostValueChanged.exchange (false, std::memory_order_acquire))
+                notifyHostParameterChange (param->index, param->getValue());
         }
 
         batch.clear();

@@ -229,9 +229,10 @@ namespace hvk
         std::unique_ptr<HostParamQueue> hostParamQueue;
 
     protected:
-        /** Writes the batch of the transfer in flight into the tree (on the
-            thread that owns the transfer: the message thread, or the render
-            thread during offline rendering). */
+        /** Writes the batch of the transfer in flight into the tree, and tells
+            the host of values that a parameter's range changed (on the thread
+            that owns the transfer: the message thread, or the render thread
+            during offline rendering). */
         void applyPendingHostChanges();
 
     private:

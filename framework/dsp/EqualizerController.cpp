@@ -107,7 +107,8 @@ namespace hvk
         {
             if (auto* parameter = bandParams[(size_t) band])
             {
-                const auto gain = std::isnan (parameter->value) ? 0.0f : std::max (parameter->value, minimumGainDb);
+                const float parameterGain = parameter->value;
+                const auto gain = std::isnan (parameterGain) ? 0.0f : std::max (parameterGain, minimumGainDb);
                 changed = changed || gain != getBandGain (band);
                 bandGains[(size_t) band].store (gain, std::memory_order_relaxed);
             }

@@ -4,22 +4,31 @@ void GainRamp::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     length = static_cast<float> (std::max (1, static_cast<int> (rampSeconds * sampleRate)));
-    current = target;
+    glideTarget = target.load (std::memory_order_relaxed);
+    current = glideTarget;
     remaining = 0.0f;
 }
 
 void GainRamp::setTarget (float newTarget) noexcept
 {
-    if (newTarget == target)
+    target.store (newTarget, std::memory_order_relaxed);
+}
+
+void GainRamp::takeNewTarget() noexcept
+{
+    const auto wanted = target.load (std::memory_order_relaxed);
+    if (wanted == glideTarget)
         return;
 
-    target = newTarget;
-    step = (newTarget - current) / length;
+    glideTarget = wanted;
+    step = (wanted - current) / length;
     remaining = length;
 }
 
 void GainRamp::apply (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
+    takeNewTarget();
+
     const auto rampSamples = std::min (numSamples, static_cast<int> (remaining));
 
     if (rampSamples < 1)
@@ -32,7 +41,7 @@ void GainRamp::apply (juce::AudioBuffer<float>& buffer, int numChannels, int num
     for (int i = 0; i < rampSamples; ++i)
     {
         remaining -= 1.0f;
-        current = target - remaining * step;
+        current = glideTarget - remaining * step;
 
         for (int c = 0; c < numChannels; ++c)
             buffer.getWritePointer (c)[i] *= current;

@@ -2,27 +2,38 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 /** The makeup gain: a linear gain that glides to each new target over 2 ms.
 
-    The target, step and remaining count are single words written by the
-    parameter callbacks (message thread, or the render thread during offline
-    pushes) and read by apply() on the render thread. */
+    The parameter callbacks (message thread, a host's thread restoring a
+    state, or the render thread during offline pushes) only store the new
+    target. The render thread starts the glide towards it at the top of its
+    next apply(), so the glide's own state (current, step, remaining) has one
+    writer and is never seen half updated. */
 struct GainRamp
 {
-    double sampleRate = 44100.0; ///< rate of the samples it multiplies (Hz)
-    float rampSeconds = 0.002f;  ///< glide time (s)
-    float current = 1.0f;        ///< gain now (linear)
-    float target = 1.0f;         ///< gain to reach (linear)
-    float step = 0.0f;           ///< change per sample while gliding
-    float remaining = 0.0f;      ///< samples left in the glide
-    float length = 88.0f;        ///< glide length (samples)
+    double sampleRate = 44100.0;     ///< rate of the samples it multiplies (Hz)
+    float rampSeconds = 0.002f;      ///< glide time (s)
+    float current = 1.0f;            ///< gain now (linear); render thread
+    std::atomic<float> target{1.0f}; ///< gain to reach (linear); any thread
+    float glideTarget = 1.0f;        ///< where the running glide ends (linear); render thread
+    float step = 0.0f;               ///< change per sample while gliding; render thread
+    float remaining = 0.0f;          ///< samples left in the glide; render thread
+    float length = 88.0f;            ///< glide length (samples)
 
-    /** Sets the rate and glide length; any running glide jumps to its end. */
+    /** Sets the rate and glide length; jumps to the target without a glide. */
     void prepare (double newSampleRate) noexcept;
 
-    /** Starts a glide to a new target; an equal target changes nothing. */
+    /** Asks for a glide to a new target (linear), taken by the next apply().
+        Any thread. */
     void setTarget (float newTarget) noexcept;
 
-    /** Multiplies the first numSamples of the first numChannels channels. */
+    /** Starts a glide when the target changed since the last one began, then
+        multiplies the first numSamples of the first numChannels channels.
+        Render thread. */
     void apply (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+private:
+    void takeNewTarget() noexcept;
 };

@@ -398,6 +398,37 @@ TEST (HostParamQueue, HostWritesReachTheTreeOnceWithTheNewestValueAndNoUndo)
     processor.removeListener (&host);
 }
 
+TEST (HostParamQueue, AToggleSetBetweenItsStatesIsReportedBackAsTheStateItTook)
+{
+    ParamProcessor processor;
+    processor.finishStartUp();
+    HostRecorder host;
+    processor.addListener (&host);
+
+    // A host that sets 0.3 on a toggle would otherwise keep showing, saving
+    // and comparing 0.3 while the parameter is on.
+    std::thread hostThread ([&] {
+        processor.bypass->setValue (0.3f);
+        processor.band->setValue (0.37f);
+    });
+    hostThread.join();
+    processor.tickAt (1.0);
+
+    EXPECT_EQ (host.take(), juce::StringArray ({ "begin 1", "change 1" }));
+    EXPECT_EQ (host.lastValue, 1.0f);
+    EXPECT_EQ (processor.bypass->getValue(), 1.0f);
+
+    // Values a toggle takes as given are the host's own: nothing goes back.
+    processor.tickAt (2.0);
+    host.take();
+    processor.bypass->setValue (0.0f);
+    processor.bypass->setValue (1.0f);
+    processor.tickAt (2.01);
+    EXPECT_TRUE (host.take().isEmpty());
+
+    processor.removeListener (&host);
+}
+
 TEST (HostParamQueue, AnOfflineTransferIsPostedToTheMessageThreadAndRunsAlone)
 {
     ParamProcessor processor;

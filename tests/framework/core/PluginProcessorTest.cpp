@@ -53,6 +53,19 @@ TEST (PluginProcessor, BuildsTheDataTreeWithItsMailboxParamsAndSettings)
     EXPECT_EQ (processor.getName(), "Quorlin");
 }
 
+TEST (PluginProcessor, APrepareAddsNothingToTheTreeItOverwrites)
+{
+    // Hosts prepare on their own threads while the plug-in's message thread
+    // ticks the timer, which writes into the same params node.
+    RecordingProcessor processor;
+    const auto before = processor.paramsTree.getNumProperties();
+
+    processor.prepareToPlay (96000.0, 256);
+
+    EXPECT_EQ (processor.paramsTree.getNumProperties(), before);
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.paramsTree[hvk::id::samplerate]), 96000.0);
+}
+
 TEST (PluginProcessor, WritesEverySettingDefaultWithItsType)
 {
     // A user without a settings file yet: values read back from one are texts.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
     juce::AudioBuffer<float> ones (int channels, int samples)
@@ -41,11 +44,52 @@ TEST (GainRamp, GlidesLinearlyToANewTargetAcrossBlocks)
 TEST (GainRamp, EqualTargetLeavesARunningGlideAlone)
 {
     GainRamp ramp;
+    juce::AudioBuffer<float> noBlock;
     ramp.setTarget (0.5f);
+    ramp.apply (noBlock, 0, 0);
     ramp.remaining = 40.0f;
 
     ramp.setTarget (0.5f);
+    ramp.apply (noBlock, 0, 0);
     EXPECT_EQ (ramp.remaining, 40.0f);
+}
+
+TEST (GainRamp, TargetsSetOnAnotherThreadWhileBlocksRunGiveWholeGlides)
+{
+    // The render thread alone moves the glide: whatever it meets, the gain
+    // stays between the targets ever set, and settles on the last one.
+    GainRamp ramp;
+    ramp.prepare (48000.0);
+    std::atomic<bool> stop { false };
+
+    std::thread setter ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+            ramp.setTarget (i % 2 == 0 ? 16.0f : 0.01f);
+    });
+
+    float lowest = 1.0f, highest = 1.0f;
+    auto block = ones (1, 7);
+
+    for (int round = 0; round < 200000; ++round)
+    {
+        juce::FloatVectorOperations::fill (block.getWritePointer (0), 1.0f, 7);
+        ramp.apply (block, 1, 7);
+        const auto range = block.findMinMax (0, 0, 7);
+        lowest = std::min (lowest, range.getStart());
+        highest = std::max (highest, range.getEnd());
+    }
+
+    stop = true;
+    setter.join();
+
+    EXPECT_GE (lowest, 0.01f - 1.0e-6f);
+    EXPECT_LE (highest, 16.0f + 1.0e-4f);
+
+    ramp.setTarget (0.5f);
+    auto last = ones (1, 200);
+    ramp.apply (last, 1, 200);
+    EXPECT_NEAR (last.getSample (0, 199), 0.5f, 1.0e-6f);
 }
 
 TEST (GainRamp, PrepareJumpsToTheTarget)

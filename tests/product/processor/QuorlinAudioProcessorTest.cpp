@@ -182,13 +182,16 @@ TEST_F (QuorlinAudioProcessorTest, MakeupTargetStartsAGlideOnlyWhenItChanges)
 {
     QuorlinAudioProcessor processor;
     auto& ramp = *processor.gainRamp;
-    ramp.current = ramp.target;
-    ramp.remaining = 0.0f;
+    ramp.prepare (48000.0);
 
+    // The render thread starts a glide at the top of its next block.
+    juce::AudioBuffer<float> noBlock;
     processor.paramsTree.setProperty (hvk::id::gain, -6.0, nullptr);
+    ramp.apply (noBlock, 0, 0);
     EXPECT_EQ (ramp.remaining, 0.0f);
 
     processor.paramsTree.setProperty (hvk::id::gain, 0.0, nullptr);
+    ramp.apply (noBlock, 0, 0);
     EXPECT_EQ (ramp.remaining, ramp.length);
     EXPECT_NEAR (ramp.step * ramp.length, ramp.target - ramp.current, 1.0e-6f);
 }
@@ -196,7 +199,7 @@ TEST_F (QuorlinAudioProcessorTest, MakeupTargetStartsAGlideOnlyWhenItChanges)
 TEST_F (QuorlinAudioProcessorTest, NotANumberInTheTreeLeavesTheMakeupTarget)
 {
     QuorlinAudioProcessor processor;
-    const auto before = processor.gainRamp->target;
+    const auto before = processor.gainRamp->target.load();
 
     processor.paramsTree.setProperty (hvk::id::gain, std::nan (""), nullptr);
 

@@ -165,3 +165,149 @@ TEST (QuorlinProcessing, TheEndOfAFadeIntoBypassRestartsTheEngineFromSilence)
     EXPECT_EQ (differing, 0);
     EXPECT_GT (fromFresh.getMagnitude (settled, after.getNumSamples() - settled), 0.0f);
 }
+
+TEST (QuorlinProcessing, APrepareWithoutAReleaseLeavesTheEngineAsAFreshOnePreparedAlike)
+{
+    struct Case
+    {
+        double firstRate;
+        int firstBlock;
+        double rate;
+        int block;
+    };
+
+    // Hosts change rate or size with or without a release in between; each
+    // prepare must clear every state and resize every buffer it needs.
+    for (const auto& c : {Case{96000.0, 7, 44100.0, 1024}, Case{384000.0, 1, 48000.0, 64},
+                          Case{8000.0, 4096, 352800.0, 31}, Case{48000.0, 512, 48000.0, 2048}})
+    {
+        SCOPED_TRACE (std::to_string ((int) c.firstRate) + " Hz, " + std::to_string (c.firstBlock) + " to "
+                      + std::to_string ((int) c.rate) + " Hz, " + std::to_string (c.block));
+
+        Rig used (2, c.firstRate, c.firstBlock);
+        used.set (listenParam, 1.0f);
+        auto before = noise (2, 0, 8192, 12);
+        used.render (before);
+
+        used.processor.setPlayConfigDetails (2, 2, c.rate, c.block);
+        used.processor.prepareToPlay (c.rate, c.block);
+        used.rate = c.rate;
+        used.block = c.block;
+
+        // Listen on at the prepare, as the used one has it: no fade in.
+        Rig fresh (2, c.rate, c.block);
+        fresh.set (listenParam, 1.0f);
+        fresh.processor.prepareToPlay (c.rate, c.block);
+        ASSERT_EQ (used.latency(), fresh.latency());
+
+        const auto after = noise (2, 0, fresh.latency() + 8192, 13);
+        auto fromUsed = after;
+        auto fromFresh = after;
+        used.render (fromUsed);
+        fresh.render (fromFresh);
+
+        int differing = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int t = 0; t < after.getNumSamples(); ++t)
+                differing += fromUsed.getSample (ch, t) != fromFresh.getSample (ch, t) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (fromFresh.getMagnitude (fresh.latency(), 8192), 0.0f);
+    }
+}
+
+TEST (QuorlinProcessing, TheEngineItselfStaysFiniteAndCarriesTheInputAtEveryRateAndBlockSize)
+{
+    // The block road clamps and clears whatever the engine gives, so a fault
+    // inside would only show as silence or a clamped level at the output:
+    // here the engine's own output is looked at, block by block as the road
+    // hands them over.
+    const double rates[] = {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0,
+                            88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0};
+
+    for (const auto rate : rates)
+    {
+        for (const auto block : {1, 7, 64, 1024})
+        {
+            SCOPED_TRACE (std::to_string ((int) rate) + " Hz, blocks of " + std::to_string (block));
+            Rig rig (2, rate, block);
+            const auto latency = rig.latency();
+            auto signal = noise (2, 0, latency + 8192, 14);
+            const auto input = signal;
+
+            juce::MidiBuffer midi;
+            for (int start = 0; start < signal.getNumSamples(); start += block)
+            {
+                juce::AudioBuffer<float> chunk (signal.getArrayOfWritePointers(), 2, start,
+                                                std::min (block, signal.getNumSamples() - start));
+                rig.processor.processAudio (chunk, midi);
+            }
+
+            int bad = 0;
+            double outputEnergy = 0.0, inputEnergy = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int t = 0; t < signal.getNumSamples(); ++t)
+                {
+                    const auto s = signal.getSample (ch, t);
+                    bad += std::isfinite (s) && std::abs (s) < 1000.0f ? 0 : 1;
+                    if (t >= latency && std::isfinite (s))
+                    {
+                        outputEnergy += (double) s * s;
+                        inputEnergy += (double) input.getSample (ch, t - latency) * input.getSample (ch, t - latency);
+                    }
+                }
+
+            EXPECT_EQ (bad, 0);
+            EXPECT_GT (outputEnergy, 0.25 * inputEnergy);
+            EXPECT_LT (outputEnergy, 4.0 * inputEnergy);
+        }
+    }
+}
+
+TEST (QuorlinProcessing, BuffersWithOtherChannelCountsThanPreparedStayFinite)
+{
+    struct Case
+    {
+        int preparedChannels;
+        int bufferChannels;
+        int bufferLength;
+    };
+
+    // Hosts may hand over fewer or more channels than the buses hold, and
+    // blocks longer than prepared, which the road cuts up with every channel.
+    for (const auto& c : {Case{2, 1, 512}, Case{2, 3, 512}, Case{2, 8, 5000}, Case{1, 2, 512}, Case{2, 0, 512}})
+    {
+        SCOPED_TRACE (std::to_string (c.preparedChannels) + " prepared, " + std::to_string (c.bufferChannels) + " in the buffer");
+        Rig rig (c.preparedChannels, 96000.0, 512);
+        rig.block = c.bufferLength;
+
+        auto signal = noise (c.bufferChannels, 0, 8 * c.bufferLength, 15);
+        rig.render (signal);
+
+        int bad = 0;
+        for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+            for (int t = 0; t < signal.getNumSamples(); ++t)
+                bad += std::isfinite (signal.getSample (ch, t)) && std::abs (signal.getSample (ch, t)) < 1000.0f ? 0 : 1;
+
+        EXPECT_EQ (bad, 0);
+    }
+}
+
+TEST (QuorlinProcessing, BlocksBeforeAnyPrepareAndAfterAReleaseStayFinite)
+{
+    // Some hosts render a block before they prepare, or after a release.
+    QuorlinAudioProcessor processor;
+    juce::MidiBuffer midi;
+    auto first = noise (2, 0, 512, 16);
+    processor.processBlock (first, midi);
+
+    processor.prepareToPlay (44100.0, 256);
+    processor.releaseResources();
+    auto second = noise (2, 0, 256, 17);
+    processor.processBlock (second, midi);
+
+    for (const auto* block : {&first, &second})
+        for (int ch = 0; ch < 2; ++ch)
+            for (int t = 0; t < block->getNumSamples(); ++t)
+                EXPECT_TRUE (std::isfinite (block->getSample (ch, t)) && std::abs (block->getSample (ch, t)) < 1000.0f);
+}
