@@ -5,7 +5,8 @@
 // resampler round trip that carries the audio to the codec's rate and back,
 // all measured in the same run.
 //
-// Counters of the plug-in benchmarks:
+// Counters of the plug-in benchmarks (the two ratios are medians over the
+// iterations, one second of audio each):
 //   vs_opus      CPU time of the plug-in / CPU time of the bare codec coding
 //                what the plug-in's codec codes (at 96 kHz: the audio
 //                converted to 48 kHz)
@@ -50,6 +51,19 @@ namespace
             }
 
         return audio;
+    }
+
+    /** The middle value (0 for none): each ratio compares two measurements
+        taken one right after the other, and the median of those pairs shrugs
+        off the seconds in which the machine was busy with something else. */
+    double median (std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+
+        const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+        std::nth_element (values.begin(), middle, values.end());
+        return *middle;
     }
 
     double threadCpuSeconds()
@@ -219,8 +233,8 @@ namespace
         // The reference work runs on the same second after each timed one, so
         // both see the same machine load.
         ReferenceWork reference (audio, sampleRate, blockSize);
-        double opusSeconds = 0.0;
-        double resamplerSeconds = 0.0;
+        std::vector<double> opusRatios;
+        std::vector<double> referenceRatios;
 
         const auto blockSeconds = blockSize / sampleRate;
         double worstBlock = 0.0;
@@ -245,20 +259,23 @@ namespace
                 worstBlock = std::max (worstBlock, elapsed);
             }
 
-            cpuSeconds += threadCpuSeconds() - cpuStart;
+            const auto pluginSeconds = threadCpuSeconds() - cpuStart;
+            cpuSeconds += pluginSeconds;
             ++secondsOfAudio;
             benchmark::DoNotOptimize (block.getReadPointer (0));
 
             state.PauseTiming();
-            opusSeconds += reference.codecSeconds();
-            resamplerSeconds += reference.resamplerSeconds();
+            const auto codecSeconds = reference.codecSeconds();
+            const auto resamplerSeconds = reference.resamplerSeconds();
+            opusRatios.push_back (pluginSeconds / codecSeconds);
+            referenceRatios.push_back (pluginSeconds / (codecSeconds + resamplerSeconds));
             state.ResumeTiming();
         }
 
         const auto perSecond = cpuSeconds / (double) std::max<int64_t> (1, secondsOfAudio);
         state.counters["cpu_per_audio_s"] = perSecond;
-        state.counters["vs_opus"] = opusSeconds > 0.0 ? cpuSeconds / opusSeconds : 0.0;
-        state.counters["vs_reference"] = opusSeconds > 0.0 ? cpuSeconds / (opusSeconds + resamplerSeconds) : 0.0;
+        state.counters["vs_opus"] = median (opusRatios);
+        state.counters["vs_reference"] = median (referenceRatios);
         state.counters["worst_block"] = worstBlock / blockSeconds;
         state.counters["worst_cpu"] = worstBlockCpu / blockSeconds;
         state.counters["latency"] = processor.getLatencySamples();
