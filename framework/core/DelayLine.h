@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <vector>
@@ -67,23 +68,39 @@ namespace hvk
             if (delay == 0)
                 return;
 
+            // Runs that wrap neither the write nor the read position, so that
+            // each inner loop is plain and vectorises.
+            const auto length = mask + 1;
             const auto silent = fill < numSamples ? fill : numSamples;
-
-            for (int i = 0; i < silent; ++i)
-            {
-                ring[static_cast<std::size_t> (writePos)] = samples[i];
-                writePos = (writePos + 1) & mask;
-                samples[i] = SampleType (0);
-            }
-
             fill -= silent;
 
-            for (int i = silent; i < numSamples; ++i)
+            for (int i = 0; i < silent;)
             {
-                const auto delayed = ring[static_cast<std::size_t> ((writePos - delay) & mask)];
-                ring[static_cast<std::size_t> (writePos)] = samples[i];
-                writePos = (writePos + 1) & mask;
-                samples[i] = delayed;
+                const auto run = std::min (silent - i, length - writePos);
+                std::copy (samples + i, samples + i + run, ring.data() + writePos);
+                std::fill (samples + i, samples + i + run, SampleType (0));
+                writePos = (writePos + run) & mask;
+                i += run;
+            }
+
+            for (int i = silent; i < numSamples;)
+            {
+                const auto readPos = (writePos - delay) & mask;
+                const auto run = std::min ({ numSamples - i, length - writePos, length - readPos });
+                auto* in = ring.data() + writePos;
+                const auto* out = ring.data() + readPos;
+
+                // In order: with a delay shorter than the run, a sample written
+                // early in the run is read again later in it, as it must be.
+                for (int k = 0; k < run; ++k)
+                {
+                    const auto delayed = out[k];
+                    in[k] = samples[i + k];
+                    samples[i + k] = delayed;
+                }
+
+                writePos = (writePos + run) & mask;
+                i += run;
             }
         }
 
