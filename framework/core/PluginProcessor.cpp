@@ -67,12 +67,16 @@ namespace hvk
         paramsTree.setProperty (id::wrappertype, static_cast<int> (wrapperType), nullptr);
         paramsTree.setProperty (id::presetdesc, juce::String(), nullptr);
 
-        // Present from the start, so that a prepare on the host's thread only
-        // overwrites them: adding properties would move the node's storage
-        // while the plug-in's own message thread writes the timestamp there.
+        // Present from the start, so that later writes only overwrite them:
+        // adding a property moves the node's storage, under whichever other
+        // thread is reading or writing the node at the time (the plug-in's
+        // own message thread writes the timestamp, a prepare on the host's
+        // thread the rate, an editor the count of open editors, which the
+        // render thread reads while rendering offline).
         paramsTree.setProperty (id::samplerate, 0.0, nullptr);
         paramsTree.setProperty (id::numinch, getMainBusNumInputChannels(), nullptr);
         paramsTree.setProperty (id::numoutch, getMainBusNumOutputChannels(), nullptr);
+        paramsTree.setProperty (id::editorsopen, 0, nullptr);
 
         frequencyRange = makeFrequencyRange();
 

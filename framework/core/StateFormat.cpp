@@ -79,6 +79,10 @@ namespace hvk
             return count >= 0 && count <= in.getNumBytesRemaining();
         }
 
+        /** Walks one stored value exactly as JUCE's reader will: numbers and
+            booleans take a fixed size whatever length they claim, so the walk
+            must not trust that length either, or bytes hidden behind it would
+            reach the reader unchecked. */
         bool skipBinaryValue (juce::MemoryInputStream& in, int depth)
         {
             const auto numBytes = in.readCompressedInt();
@@ -89,22 +93,37 @@ namespace hvk
                 return true;
 
             const auto end = in.getPosition() + numBytes;
-            constexpr char arrayMarker = 7; // JUCE's var stream marker for arrays
 
-            if (in.readByte() == arrayMarker)
+            // JUCE's stream markers for stored values.
+            enum : char { intMarker = 1, trueMarker = 2, falseMarker = 3, doubleMarker = 4, int64Marker = 6, arrayMarker = 7 };
+
+            switch (in.readByte())
             {
-                const auto count = in.readCompressedInt();
-                if (depth >= maxStateDepth || ! countFits (count, in))
-                    return false;
-
-                for (int i = 0; i < count; ++i)
-                    if (! skipBinaryValue (in, depth + 1))
+                case intMarker:
+                    in.skipNextBytes (4);
+                    return true;
+                case trueMarker:
+                case falseMarker:
+                    return true;
+                case doubleMarker:
+                case int64Marker:
+                    in.skipNextBytes (8);
+                    return true;
+                case arrayMarker:
+                {
+                    const auto count = in.readCompressedInt();
+                    if (depth >= maxStateDepth || ! countFits (count, in))
                         return false;
 
-                return in.getPosition() <= end;
-            }
+                    for (int i = 0; i < count; ++i)
+                        if (! skipBinaryValue (in, depth + 1))
+                            return false;
 
-            return in.setPosition (end);
+                    return true;
+                }
+                default:
+                    return in.setPosition (end);
+            }
         }
 
         bool isWellFormedBinaryNode (juce::MemoryInputStream& in, int depth)
@@ -131,26 +150,83 @@ namespace hvk
             return true;
         }
 
-        /** Element nesting of XML text, counted from its tags; the parser is
-            recursive, so very deep text must not reach it. */
+        bool startsWith (juce::CharPointer_UTF8 p, const char* text)
+        {
+            return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (text), (int) std::strlen (text)) == 0;
+        }
+
+        /** Moves p just past the next `end`, or to the terminating null. */
+        juce::CharPointer_UTF8 skipPast (juce::CharPointer_UTF8 p, const char* end)
+        {
+            const auto found = p.indexOf (juce::CharPointer_ASCII (end));
+            return found < 0 ? p.findTerminatingNull() : p + (found + (int) std::strlen (end));
+        }
+
+        /** Element nesting of XML text, counted from its tags as JUCE's
+            recursive parser will meet them: a start tag goes one level down
+            unless it closes itself, and any closing tag comes one level up.
+            Quoted attribute values, comments, CDATA sections and processing
+            instructions are passed over, so a "/>" or "<" inside them counts
+            for nothing. A document type declaration could define entities that
+            expand into elements the count never sees, and no state has one:
+            such text is refused. */
         bool isXmlNestingShallow (const juce::String& text)
         {
             int depth = 0;
-            for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            auto p = text.getCharPointer();
+
+            while (! p.isEmpty())
             {
-                if (*p == '<')
+                if (*p != '<')
                 {
-                    const auto next = *(p + 1);
-                    if (next == '/')
-                        --depth;
-                    else if (next != '?' && next != '!' && ++depth > maxStateDepth)
-                        return false;
+                    ++p;
+                    continue;
                 }
-                else if (*p == '/' && *(p + 1) == '>')
+
+                if (startsWith (p, "<!--"))
+                    p = skipPast (p, "-->");
+                else if (startsWith (p, "<![CDATA["))
+                    p = skipPast (p, "]]>");
+                else if (startsWith (p, "<?"))
+                    p = skipPast (p, "?>");
+                else if (startsWith (p, "<!"))
+                    return false;
+                else if (startsWith (p, "</"))
                 {
-                    --depth;
+                    depth = std::max (0, depth - 1);
+                    p = skipPast (p, ">");
+                }
+                else
+                {
+                    juce::juce_wchar quote = 0;
+                    juce::juce_wchar previous = 0;
+
+                    for (++p; ! p.isEmpty(); ++p)
+                    {
+                        const auto c = *p;
+
+                        if (quote != 0)
+                        {
+                            if (c == quote)
+                                quote = 0;
+                        }
+                        else if (c == '"' || c == '\'')
+                            quote = c;
+                        else if (c == '>')
+                            break;
+
+                        previous = c;
+                    }
+
+                    const auto closesItself = previous == '/' && ! p.isEmpty();
+                    if (! closesItself && ++depth > maxStateDepth)
+                        return false;
+
+                    if (! p.isEmpty())
+                        ++p;
                 }
             }
+
             return true;
         }
     } // namespace

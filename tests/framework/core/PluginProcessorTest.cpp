@@ -56,11 +56,13 @@ TEST (PluginProcessor, BuildsTheDataTreeWithItsMailboxParamsAndSettings)
 TEST (PluginProcessor, APrepareAddsNothingToTheTreeItOverwrites)
 {
     // Hosts prepare on their own threads while the plug-in's message thread
-    // ticks the timer, which writes into the same params node.
+    // ticks the timer, which writes into the same params node: neither may
+    // add a property there.
     RecordingProcessor processor;
     const auto before = processor.paramsTree.getNumProperties();
 
     processor.prepareToPlay (96000.0, 256);
+    static_cast<juce::Timer&> (processor).timerCallback();
 
     EXPECT_EQ (processor.paramsTree.getNumProperties(), before);
     EXPECT_DOUBLE_EQ (static_cast<double> (processor.paramsTree[hvk::id::samplerate]), 96000.0);

@@ -189,6 +189,48 @@ TEST (StateFormat, BrokenOrHostileBytesAreRefusedWithoutReadingThem)
     EXPECT_FALSE (hvk::parseStateBytes (binary.getData(), binary.getSize()).isValid());
     EXPECT_FALSE (hvk::parseStateBytes (xml.getData(), xml.getSize()).isValid());
 
+    // What the guards must see as JUCE's readers do: a "/>" inside an
+    // attribute value closes nothing, and a document type could define
+    // entities that expand into elements.
+    juce::String hiddenByQuotes ("<?xml version=\"1.0\"?><plugindata a=\"");
+    hiddenByQuotes << juce::String::repeatedString ("/>", 300) << "\">"
+                   << juce::String::repeatedString ("<n>", 200) << juce::String::repeatedString ("</n>", 200) << "</plugindata>";
+    const juce::String withEntities ("<?xml version=\"1.0\"?><!DOCTYPE plugindata [<!ENTITY e \"<n/>\">]><plugindata>&e;</plugindata>");
+
+    for (const auto& text : { hiddenByQuotes, withEntities })
+        EXPECT_FALSE (hvk::parseStateBytes (text.toRawUTF8(), text.getNumBytesAsUTF8()).isValid()) << text.substring (0, 60);
+
+    // A number claiming a longer length than its fixed size: JUCE reads the
+    // four bytes of the int and takes what follows for structure, here a
+    // child nested 200 deep.
+    juce::MemoryOutputStream hidden;
+    hidden.writeByte (1); // JUCE's marker for an int
+    hidden.writeInt (7);
+    hidden.writeCompressedInt (1);
+    for (int level = 0; level < 200; ++level)
+    {
+        hidden.writeString ("n");
+        hidden.writeCompressedInt (0);
+        hidden.writeCompressedInt (level < 199 ? 1 : 0);
+    }
+
+    juce::MemoryOutputStream disguised;
+    disguised.writeString ("plugindata");
+    disguised.writeCompressedInt (1);
+    disguised.writeString ("p");
+    disguised.writeCompressedInt ((int) hidden.getDataSize());
+    disguised << hidden.getMemoryBlock();
+    disguised.writeCompressedInt (0); // the children a walk trusting the length would see
+    EXPECT_FALSE (hvk::parseStateBytes (disguised.getData(), disguised.getDataSize()).isValid());
+
+    // Comments, CDATA and quoted ">" or "/>" in an ordinary state change nothing.
+    const juce::String ordinary ("<?xml version=\"1.0\"?><!-- <a><a> --><plugindata d=\"a/>b>c\"><params s='&lt;x/&gt;'/>"
+                                 "<eq><![CDATA[<<<]]></eq></plugindata>");
+    const auto parsed = hvk::parseStateBytes (ordinary.toRawUTF8(), ordinary.getNumBytesAsUTF8());
+    ASSERT_TRUE (parsed.isValid());
+    EXPECT_EQ (parsed["d"].toString(), "a/>b>c");
+    EXPECT_EQ (parsed.getChildWithName ("params")["s"].toString(), "<x/>");
+
     // A real state with every kind of value still reads back.
     juce::ValueTree state ("plugindata");
     juce::ValueTree params ("params");
