@@ -99,8 +99,10 @@ namespace hvk
 
         /** Sizes the convolvers for blocks of about blockSize samples at
             sampleRate (Hz), silences their history and redesigns when the rate
-            changed. The design uses the band parameters' current gains. Not on
-            the audio thread while it processes (the host's prepare call). */
+            changed. The design uses the band parameters' current gains. Allocates
+            when the block size changes; with rate and size unchanged it only
+            clears, and is then safe on the render thread between blocks (the
+            engine's reset at the end of a fade into bypass). */
         void prepare (int blockSize, double sampleRate);
 
         /** Designs the FIR from the current band gains and gives it to both

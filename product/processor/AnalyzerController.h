@@ -28,7 +28,9 @@ public:
 
     /** Takes the host rate (Hz) and block size (samples), clears the analyzer
         and, when analysesPerSecond (1 to 250) differs from the current rate,
-        takes it. Prepare time; allocates only when the block grows. */
+        takes it. Allocates only when the block grows, so with the same rate and
+        size it is safe on the render thread between blocks (the engine's reset
+        at the end of a fade into bypass). */
     void prepare (double hostSampleRate, int blockSize, float analysesPerSecond);
 
     /** Feeds one block: the aligned dry signal and the mix. Render thread. */

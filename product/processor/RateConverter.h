@@ -43,7 +43,9 @@ public:
         Rates in Hz are rounded to whole numbers first; a rate that is not
         positive and finite is refused and the converter then only copies.
         blockSize is the largest block (host samples) that toInternal() and
-        toHost() will be given. Allocates; call while no block is processed. */
+        toHost() will be given. Allocates when the rates or the block size
+        change; with both unchanged it only clears, and is then safe on the
+        render thread (the engine's reset at the end of a fade into bypass). */
     void prepare (double hostRate, double internalRate, int blockSize);
 
     /** Converts the first numSamples samples of each channel of `host`
