@@ -34,11 +34,11 @@ public:
         listenParam = 1,
         resolutionParam = 2,
         gainParam = 3,
-        firstBandParam = 4
+        firstBandParam = hvk::EqualizerController::firstBandParameterIndex
     };
 
     /** Number of equaliser bands (band parameters 4 to 14). */
-    static constexpr int numBands = 11;
+    static constexpr int numBands = hvk::EqualizerController::numBands;
 
     /** The plug-in version up to which saved states are accepted. */
     static constexpr const char* newestReadableVersion = "1.0.8";

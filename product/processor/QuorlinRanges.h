@@ -3,6 +3,7 @@
 #include "core/ParameterRangeFrequency.h"
 #include "core/ParameterRangePower.h"
 #include "core/StaticRange.h"
+#include "dsp/EqualizerController.h"
 
 #include <array>
 
@@ -15,9 +16,7 @@ namespace quorlin
 {
     /** The equaliser's control frequencies in Hz: entry 0 is its 0 Hz point,
         entries 1 to 11 are the band centres in the order of id::bandGainIds. */
-    inline constexpr std::array<float, 12> bandCentreFrequencies {
-        0.0f, 15.625f, 31.25f, 62.5f, 125.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f, 8000.0f, 16000.0f
-    };
+    inline constexpr const auto& bandCentreFrequencies = hvk::EqualizerController::bandCentreFrequencies;
 
     namespace build
     {
