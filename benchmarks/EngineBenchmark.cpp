@@ -300,22 +300,10 @@ namespace
         const auto blockSize = (int) state.range (1);
         const auto audio = oneSecondOfAudio (sampleRate);
 
-        RateConverter converter;
-        converter.prepare (sampleRate, RateConverter::internalRateFor (sampleRate), blockSize);
-        juce::AudioBuffer<float> block (2, blockSize);
+        ReferenceWork reference (audio, sampleRate, blockSize);
 
         for (auto _ : state)
-        {
-            for (int start = 0; start + blockSize <= audio.getNumSamples(); start += blockSize)
-            {
-                for (int c = 0; c < 2; ++c)
-                    block.copyFrom (c, 0, audio, c, start, blockSize);
-
-                converter.toInternal (block, blockSize);
-                converter.toHost (block, blockSize);
-            }
-            benchmark::DoNotOptimize (block.getReadPointer (0));
-        }
+            reference.resamplerSeconds();
     }
 } // namespace
 
