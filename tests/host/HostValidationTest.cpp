@@ -64,6 +64,14 @@ namespace
         return values;
     }
 
+    /** Each of the plug-in's own parameters reads as it did when `expected` was taken. */
+    void expectOwnValues (juce::AudioPluginInstance& plugin, PluginFormatKind kind, const std::vector<float>& expected)
+    {
+        const auto actual = ownValues (plugin, kind);
+        for (int i = 0; i < numOwnParams; ++i)
+            EXPECT_NEAR (actual[(size_t) i], expected[(size_t) i], 1.0e-4f) << "parameter " << i;
+    }
+
     /** Every parameter the host shows (the LV2 host adds a bypass of its own) to a random value. */
     void randomiseAll (juce::AudioPluginInstance& plugin, juce::Random& random)
     {
@@ -424,9 +432,7 @@ TEST_P (HostValidationTest, StateRoundTripsAndJunkStateChangesNothing)
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     settleAndHearBack (*plugin);
 
-    const auto restored = ownValues (*plugin, format());
-    for (int i = 0; i < numOwnParams; ++i)
-        EXPECT_NEAR (restored[(size_t) i], saved[(size_t) i], 1.0e-4f) << "parameter " << i;
+    expectOwnValues (*plugin, format(), saved);
 
     // Into a fresh instance.
     {
@@ -436,9 +442,8 @@ TEST_P (HostValidationTest, StateRoundTripsAndJunkStateChangesNothing)
         fresh->setStateInformation (state.getData(), (int) state.getSize());
         settleAndHearBack (*fresh);
 
-        const auto freshValues = ownValues (*fresh, format());
-        for (int i = 0; i < numOwnParams; ++i)
-            EXPECT_NEAR (freshValues[(size_t) i], saved[(size_t) i], 1.0e-4f) << "fresh instance, parameter " << i;
+        SCOPED_TRACE ("fresh instance");
+        expectOwnValues (*fresh, format(), saved);
 
         fresh->releaseResources();
     }
@@ -494,9 +499,7 @@ TEST_P (HostValidationTest, StateRoundTripsAndJunkStateChangesNothing)
         plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
         settleAndHearBack (*plugin);
 
-        const auto after = ownValues (*plugin, format());
-        for (int i = 0; i < numOwnParams; ++i)
-            EXPECT_NEAR (after[(size_t) i], saved[(size_t) i], 1.0e-4f) << "parameter " << i;
+        expectOwnValues (*plugin, format(), saved);
     }
 
     plugin->releaseResources();
