@@ -40,8 +40,10 @@ public:
     /** Number of equaliser bands (band parameters 4 to 14). */
     static constexpr int numBands = hvk::EqualizerController::numBands;
 
-    /** The plug-in version up to which saved states are accepted. */
-    static constexpr const char* newestReadableVersion = "1.0.8";
+    /** Saved states are accepted up to this version: the plug-in's own. The
+        state's format version is compared with it, so a format change needs a
+        plug-in version at least as high. */
+    static constexpr const char* newestReadableVersion = JucePlugin_VersionString;
 
     /** Builds the instance on the thread on which the host creates it. */
     QuorlinAudioProcessor();
