@@ -250,17 +250,19 @@ void CodecResidualExtractor::processChunk (float* const* channels, int numChanne
         if (numChannels == 1)
             std::copy (s.savedInput[0] + start, s.savedInput[0] + start + count, s.gatheredFrame[1] + s.gathered);
 
-        auto read = s.ringRead;
-        for (int i = start; i < start + count; ++i)
+        // The decoded samples due now, in runs up to the ring's end.
+        for (int i = start; i < start + count;)
         {
+            const auto read = s.ringRead;
+            const auto run = std::min (start + count - i, CodecState::ringLength - read);
+
             for (int c = 0; c < numChannels; ++c)
-                channels[c][i] = s.decodedRings[c][read];
+                std::copy (s.decodedRings[c] + read, s.decodedRings[c] + read + run, channels[c] + i);
 
-            s.savedValid[i] = s.ringValid[read];
-            read = (read + 1) & CodecState::ringMask;
+            std::copy (s.ringValid + read, s.ringValid + read + run, s.savedValid + i);
+            s.ringRead = (read + run) & CodecState::ringMask;
+            i += run;
         }
-
-        s.ringRead = read;
         s.gathered += count;
         start += count;
 
