@@ -311,7 +311,7 @@ namespace
 BENCHMARK (wholePlugin)
     ->Name ("Engine/Plugin")
     ->ArgNames ({"rate", "block"})
-    ->ArgsProduct ({{48000, 96000}, {64, 512, 1024}})
+    ->ArgsProduct ({{48000, 96000}, {64, 128, 512, 1024}})
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (bareCodecPerSecond)->Name ("Engine/BareOpus")->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({"rate", "block"})->Args ({96000, 512})->Unit (benchmark::kMillisecond);
