@@ -2,8 +2,7 @@
 
 namespace hvk
 {
-    ColorScheme::ColorScheme (const juce::File& folder)
-        : schemeFolder (folder)
+    ColorScheme::ColorScheme (const juce::File&)
     {
         colors = { { "selectionlist", 0xFF7FBF7Fu },
                    { "popupbackground", 0xFFFFFFFFu },

@@ -19,7 +19,6 @@ namespace hvk
         /** The colour of `id`, else of `fallback` (when not empty), else 0. ARGB. */
         juce::uint32 getColor (const juce::String& id, const juce::String& fallback) const;
 
-        juce::File schemeFolder;
 
     private:
         std::map<juce::String, juce::uint32> colors;
