@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "ColorIdentifiers.h"
+
 #include "core/AppDataFolder.h"
 #include "core/Identifiers.h"
 #include "platform/BuildTarget.h"
@@ -141,16 +143,16 @@ namespace hvk
     {
         // The look-and-feel is shared: the editor built last decides these for all.
         auto& effective = getLookAndFeel();
-        const auto scheme = [this] (const char* colorId) { return juce::Colour (getColor (colorId)); };
+        const auto scheme = [this] (const StaticIdentifier& colorId) { return juce::Colour (getColor (colorId.getText())); };
 
-        const auto popupText = scheme ("popuptext");
-        effective.setColour (juce::PopupMenu::highlightedBackgroundColourId, scheme ("selectionlist"));
-        effective.setColour (juce::PopupMenu::backgroundColourId, scheme ("popupbackground").withAlpha ((juce::uint8) 0xFC));
+        const auto popupText = scheme (colorid::popuptext);
+        effective.setColour (juce::PopupMenu::highlightedBackgroundColourId, scheme (colorid::selectionlist));
+        effective.setColour (juce::PopupMenu::backgroundColourId, scheme (colorid::popupbackground).withAlpha ((juce::uint8) 0xFC));
         effective.setColour (juce::PopupMenu::textColourId, popupText);
         effective.setColour (juce::PopupMenu::highlightedTextColourId, popupText);
         effective.setColour (juce::PopupMenu::headerTextColourId, popupText);
-        effective.setColour (LookNFeel::tooltipTextColourId, scheme ("tooltiptext"));
-        effective.setColour (LookNFeel::tooltipBackgroundColourId, scheme ("tooltipbackground"));
+        effective.setColour (LookNFeel::tooltipTextColourId, scheme (colorid::tooltiptext));
+        effective.setColour (LookNFeel::tooltipBackgroundColourId, scheme (colorid::tooltipbackground));
     }
 
     void PluginEditor::showTooltips (bool shouldShow)

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "core/AppDataFolder.h"
 #include "gui/LookNFeel.h"
 #include "gui/PluginComponent.h"
 #include "support/RealWindow.h"
@@ -115,20 +116,41 @@ TEST (PluginEditor, TheFirstEditorSetsProcessWideSettingsThatOutliveIt)
     EXPECT_EQ (juce::Font::getDefaultMinimumHorizontalScaleFactor(), 1.0f);
 }
 
-TEST (PluginEditor, MenuAndTooltipColoursComeFromTheScheme)
+TEST (PluginEditor, ColoursComeFromTheSettingsSchemeAndTheLastEditorBuiltSetsTheMenus)
 {
+    const auto schemeFile = hvk::getAppDataSubfolder ("ColorSchemes").getChildFile ("menutest.xml");
+    ASSERT_TRUE (schemeFile.replaceWithText ("<colorscheme>"
+                                             "<color id=\"popuptext\" r=\"200\" g=\"0\" b=\"0\" a=\"255\"/>"
+                                             "<color id=\"tooltipbackground\" r=\"0\" g=\"0\" b=\"200\" a=\"255\"/>"
+                                             "</colorscheme>"));
+
     EditorTestProcessor processor;
-    TestEditor editor (processor);
-    auto& lookAndFeel = *hvk::PluginEditor::sharedLookAndFeel;
+    processor.globalParamsTree.setProperty (hvk::id::guicolorscheme, "menutest", nullptr);
 
-    const auto schemeColour = [&] (const char* colorId) { return juce::Colour (editor.getColor (colorId)); };
+    const auto menuColour = [] (int colourId) { return hvk::PluginEditor::sharedLookAndFeel->findColour (colourId).getARGB(); };
 
-    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId), schemeColour ("selectionlist"));
-    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::backgroundColourId), schemeColour ("popupbackground").withAlpha ((juce::uint8) 0xFC));
-    for (const auto textId : { juce::PopupMenu::textColourId, juce::PopupMenu::highlightedTextColourId, juce::PopupMenu::headerTextColourId })
-        EXPECT_EQ (lookAndFeel.findColour (textId), schemeColour ("popuptext"));
-    EXPECT_EQ (lookAndFeel.findColour (hvk::LookNFeel::tooltipTextColourId), schemeColour ("tooltiptext"));
-    EXPECT_EQ (lookAndFeel.findColour (hvk::LookNFeel::tooltipBackgroundColourId), schemeColour ("tooltipbackground"));
+    TestEditor schemed (processor);
+    EXPECT_EQ (schemed.getColor ("popuptext"), 0xFFC80000u);
+    EXPECT_EQ (schemed.getColor ("textmain"), 0xFF141414u); // not in the file: the default stays
+    EXPECT_EQ (menuColour (juce::PopupMenu::textColourId), 0xFFC80000u);
+    EXPECT_EQ (menuColour (juce::PopupMenu::highlightedTextColourId), 0xFFC80000u);
+    EXPECT_EQ (menuColour (juce::PopupMenu::headerTextColourId), 0xFFC80000u);
+    EXPECT_EQ (menuColour (juce::PopupMenu::highlightedBackgroundColourId), 0xFF7FBF7Fu);
+    EXPECT_EQ (menuColour (juce::PopupMenu::backgroundColourId), 0xFCFFFFFFu);
+    EXPECT_EQ (menuColour (hvk::LookNFeel::tooltipBackgroundColourId), 0xFF0000C8u);
+    EXPECT_EQ (menuColour (hvk::LookNFeel::tooltipTextColourId), 0xFF000000u);
+
+    // A scheme that does not exist leaves the defaults, which the editor built
+    // last then sets for every open editor.
+    processor.globalParamsTree.setProperty (hvk::id::guicolorscheme, "nosuchscheme", nullptr);
+    TestEditor plain (processor);
+    EXPECT_EQ (plain.getColor ("popuptext"), 0xFF000000u);
+    EXPECT_EQ (menuColour (juce::PopupMenu::textColourId), 0xFF000000u);
+    EXPECT_EQ (menuColour (hvk::LookNFeel::tooltipBackgroundColourId), 0xFFFFE8BEu);
+    EXPECT_EQ (schemed.getColor ("popuptext"), 0xFFC80000u);
+
+    processor.globalParamsTree.removeProperty (hvk::id::guicolorscheme, nullptr);
+    schemeFile.deleteFile();
 }
 
 TEST (PluginEditor, RedrawRateSetsTheTimerPeriod)
