@@ -1,5 +1,7 @@
 #include "LookNFeel.h"
 
+#include "EmbeddedTypefaces.h"
+
 namespace hvk
 {
     LookNFeel::~LookNFeel()
@@ -12,14 +14,9 @@ namespace hvk
 
     juce::Typeface::Ptr LookNFeel::getTypefaceForFont (const juce::Font& font)
     {
-        const auto& family = font.getTypefaceName();
-
-        if (family == juce::Font::getDefaultSansSerifFontName() || family == familyName)
-        {
-            const auto wantsBold = font.getTypefaceStyle().indexOfWholeWordIgnoreCase ("Bold") >= 0;
-            if (auto candidate = wantsBold ? boldTypeface : regularTypeface)
+        if (const auto face = EmbeddedTypefaces::faceFor (font.getTypefaceName(), font.getTypefaceStyle()))
+            if (auto candidate = *face == EmbeddedTypefaces::Face::bold ? boldTypeface : regularTypeface)
                 return candidate;
-        }
 
         return juce::LookAndFeel_V3::getTypefaceForFont (font);
     }

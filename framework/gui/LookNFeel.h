@@ -26,22 +26,18 @@ namespace hvk
             tooltipTextColourId = 0x70000003
         };
 
-        /** The family name under which the embedded faces are requested. */
-        static constexpr const char* familyName = "Mevola";
-
         LookNFeel() = default;
         ~LookNFeel() override;
 
-        /** Fonts of the default sans-serif family or of "Mevola" resolve to the
-            embedded faces: bold when the style holds the whole word "Bold" (any
-            case), else regular. Every other request, and any request whose face
-            failed to load, goes to JUCE's own lookup. */
+        /** Fonts of the embedded family (EmbeddedTypefaces::faceFor) resolve to
+            regularTypeface or boldTypeface. Every other request, and any
+            request whose face failed to load, goes to JUCE's own lookup. */
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
         /** The folder icon, made on first use; null until then. */
         std::unique_ptr<juce::DrawablePath> folderImage;
 
-        /** The embedded faces; null until the editor base loads them. */
+        /** The embedded Book and Bold faces; null until the editor base loads them. */
         juce::Typeface::Ptr regularTypeface;
         juce::Typeface::Ptr boldTypeface;
 

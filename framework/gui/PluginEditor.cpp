@@ -1,10 +1,13 @@
 #include "PluginEditor.h"
 
 #include "ColorIdentifiers.h"
+#include "EmbeddedTypefaces.h"
 
 #include "core/AppDataFolder.h"
 #include "core/Identifiers.h"
 #include "platform/BuildTarget.h"
+#include "platform/PdfContext.h"
+#include "platform/UserDataDirectory.h"
 
 #include <algorithm>
 
@@ -124,7 +127,10 @@ namespace hvk
 
     void PluginEditor::loadEmbeddedTypefaces (LookNFeel& lookAndFeel)
     {
-        juce::ignoreUnused (lookAndFeel);
+        // The faces are reference-counted: they outlive the loader.
+        const EmbeddedTypefaces faces;
+        lookAndFeel.regularTypeface = faces.get (EmbeddedTypefaces::Face::book);
+        lookAndFeel.boldTypeface = faces.get (EmbeddedTypefaces::Face::bold);
     }
 
     void PluginEditor::countOpenEditor (int change)
@@ -234,6 +240,35 @@ namespace hvk
                + platform::buildArchitectureName() + " "
                + platform::buildOperatingSystemName() + " "
                + juce::Time::getCompilationDate().formatted ("%y%m%d ");
+    }
+
+    juce::Result PluginEditor::renderToPdf (juce::Component& component, const juce::String& path)
+    {
+        // A snapshot belongs in the user's own files: without a usable home
+        // there is no telling where those are.
+        if (platform::getUserHomeDirectory() == juce::File())
+            return juce::Result::fail ("There is no usable home folder to write the snapshot into.");
+
+        if (! juce::File::isAbsolutePath (path))
+            return juce::Result::fail ("The snapshot's path is not a full path: " + path);
+
+        auto target = juce::File (path);
+        if (const auto created = target.getParentDirectory().createDirectory(); created.failed())
+            return juce::Result::fail ("The folder for the snapshot cannot be made: " + created.getErrorMessage());
+
+        if (target.exists())
+            target = target.getNonexistentSibling (true);
+
+        auto context = createPdfContext (target.getFullPathName(), component.getWidth(), component.getHeight());
+        if (const auto opened = context->getCreationResult(); opened.failed())
+            return opened;
+
+        {
+            juce::Graphics g (*context);
+            component.paintEntireComponent (g, true);
+        }
+
+        return context->finish();
     }
 
     juce::uint32 PluginEditor::getColor (const juce::String& colorId, const juce::String& fallbackId) const

@@ -63,6 +63,15 @@ namespace hvk
             each followed by a space: "lv2 x64 Linux 261216 ". */
         juce::String getBuildInfoText() const;
 
+        /** Writes `component` with its children into a one-page PDF of the
+            component's size (one pixel per point) at `path`, or beside it
+            under a numbered name ("name(2).pdf") when something exists there:
+            an existing file is never replaced. The folder is made when
+            missing. Nothing is written without a usable home folder or a full
+            path. While the component paints, isPdfBeingWritten() is true.
+            @returns whether the file was written, with the reason when not. */
+        static juce::Result renderToPdf (juce::Component& component, const juce::String& path);
+
         /** This editor's colour for `colorId`, else for `fallbackId` (an empty
             text means none); 0 without a scheme. ARGB. */
         juce::uint32 getColor (const juce::String& colorId, const juce::String& fallbackId = {}) const;

@@ -1,6 +1,6 @@
 #include "gui/GUIBlocker.h"
 
-#include "support/RealWindow.h"
+#include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,14 @@ namespace
             blocker->setBounds (root.getLocalBounds());
             root.addAndMakeVisible (*blocker);
 
-            window.show (root);
+            window = std::make_unique<hvk::test::FocusedWindow> (root);
         }
 
         juce::Component root;
         juce::TextButton control;
         std::unique_ptr<hvk::GUIBlocker> blocker;
-        quorlin::test::RealWindow window;
         int controlClicks = 0;
+        std::unique_ptr<hvk::test::FocusedWindow> window;
     };
 } // namespace
 
@@ -40,9 +40,9 @@ TEST (GUIBlocker, ACallbackRunsOnceOnReleaseAndTheControlBelowGetsNoClick)
     int blockerClicks = 0;
     scene.blocker->onClick = [&] { ++blockerClicks; };
 
-    scene.window.pressMouse (scene.root, { 100, 50 });
+    scene.window->pressMouse (scene.control);
     EXPECT_EQ (blockerClicks, 0);
-    scene.window.releaseMouse (scene.root, { 100, 50 });
+    scene.window->releaseMouse (scene.control);
 
     EXPECT_EQ (blockerClicks, 1);
     EXPECT_EQ (scene.controlClicks, 0);
@@ -52,14 +52,14 @@ TEST (GUIBlocker, WithoutCallbackAClickDoesNothing)
 {
     BlockedControl scene;
 
-    scene.window.click (scene.root, { 100, 50 });
+    scene.window->click (scene.control);
 
     EXPECT_EQ (scene.controlClicks, 0);
     EXPECT_TRUE (scene.blocker->isVisible());
 
     // Once the blocker is gone the same click reaches the control: the scene itself works.
     scene.blocker.reset();
-    scene.window.click (scene.root, { 100, 50 });
+    scene.window->click (scene.control);
     EXPECT_EQ (scene.controlClicks, 1);
 }
 
@@ -74,7 +74,7 @@ TEST (GUIBlocker, ACallbackMayDeleteTheBlocker)
         scene.blocker.reset();
     };
 
-    scene.window.click (scene.root, { 100, 50 });
+    scene.window->click (scene.control);
 
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (scene.blocker, nullptr);

@@ -12,57 +12,27 @@ namespace
     }
 } // namespace
 
-TEST (LookNFeel, DefaultFamilyAndMevolaResolveToTheEmbeddedFaces)
+// Which requests belong to the embedded family is EmbeddedTypefaces' rule and
+// tested there; here: the look-and-feel serves its own two faces for them.
+TEST (LookNFeel, ServesItsOwnFacesForTheEmbeddedFamilyAndLeavesTheRestToJuce)
 {
     hvk::LookNFeel lookAndFeel;
-    lookAndFeel.regularTypeface = makeFace ("embedded regular");
-    lookAndFeel.boldTypeface = makeFace ("embedded bold");
+    lookAndFeel.regularTypeface = makeFace ("own regular");
+    lookAndFeel.boldTypeface = makeFace ("own bold");
 
-    enum Face
-    {
-        regular,
-        bold,
-        other
-    };
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Mevola", "Regular", 13.0f)), lookAndFeel.regularTypeface);
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Mevola", "Bold Italic", 13.0f)), lookAndFeel.boldTypeface);
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (13.0f, juce::Font::bold)), lookAndFeel.boldTypeface);
 
-    struct Case
-    {
-        juce::String family, style;
-        Face face;
-    };
-
-    const auto sans = juce::Font::getDefaultSansSerifFontName();
-    const Case cases[] = {
-        { "Mevola", "Regular", regular },
-        { "Mevola", "", regular },
-        { "Mevola", "Bold", bold },
-        { "Mevola", "bold", bold },
-        { "Mevola", "Bold Italic", bold },
-        { "Mevola", "SemiBold", regular }, // no whole word "Bold"
-        { sans, "Regular", regular },
-        { sans, "Bold", bold },
-        { "mevola", "Regular", other }, // families compare exactly
-        { "DejaVu Sans", "Bold", other },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto face = lookAndFeel.getTypefaceForFont (juce::Font (c.family, c.style, 13.0f));
-        const auto found = face == lookAndFeel.regularTypeface ? regular
-                         : face == lookAndFeel.boldTypeface    ? bold
-                                                               : other;
-        EXPECT_EQ (found, c.face) << c.family << " / " << c.style;
-        EXPECT_NE (face, nullptr) << c.family << " / " << c.style;
-    }
-
-    // A font made without a family name gets the default sans-serif one.
-    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (13.0f)), lookAndFeel.regularTypeface);
+    const auto other = lookAndFeel.getTypefaceForFont (juce::Font ("DejaVu Sans", "Regular", 13.0f));
+    ASSERT_NE (other, nullptr);
+    EXPECT_NE (other, lookAndFeel.regularTypeface);
 }
 
 TEST (LookNFeel, AFaceThatFailedToLoadLeavesTheRequestToJuce)
 {
     hvk::LookNFeel lookAndFeel;
-    lookAndFeel.regularTypeface = makeFace ("embedded regular");
+    lookAndFeel.regularTypeface = makeFace ("own regular");
 
     const auto face = lookAndFeel.getTypefaceForFont (juce::Font ("Mevola", "Bold", 13.0f));
 

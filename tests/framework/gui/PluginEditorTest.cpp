@@ -3,7 +3,7 @@
 #include "core/AppDataFolder.h"
 #include "gui/LookNFeel.h"
 #include "gui/PluginComponent.h"
-#include "support/RealWindow.h"
+#include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,33 @@ TEST (PluginEditor, EditorsOpenAndTheSharedLookAndFeelFollowEveryOrderOfOpeningA
         EXPECT_EQ (hvk::PluginEditor::sharedLookAndFeel, nullptr);
         EXPECT_EQ (hvk::PluginEditor::openEditorCount.load(), 0);
         EXPECT_TRUE (defaultIsJucesOwn());
+    }
+}
+
+TEST (PluginEditor, DefaultFontsDrawWithTheEmbeddedFacesExactlyWhileAnEditorLives)
+{
+    // Font (13) stands for every widget that asks for no family: JUCE caches
+    // what it resolved, so this fails unless the cache is cleared both ways.
+    const auto resolve = [] (const juce::Font& font) { return font.getTypefacePtr(); };
+    const auto before = resolve (juce::Font (13.0f));
+
+    for (int round = 0; round < 2; ++round) // a second first editor after the last one closed
+    {
+        EditorTestProcessor processor;
+        auto editor = std::make_unique<TestEditor> (processor);
+        const auto* shared = hvk::PluginEditor::sharedLookAndFeel;
+        ASSERT_NE (shared->regularTypeface, nullptr);
+        ASSERT_NE (shared->boldTypeface, nullptr);
+
+        EXPECT_EQ (resolve (juce::Font (13.0f)), shared->regularTypeface);
+        EXPECT_EQ (resolve (juce::Font (13.0f, juce::Font::bold)), shared->boldTypeface);
+        const auto embeddedName = shared->regularTypeface->getName();
+
+        editor.reset();
+        const auto after = resolve (juce::Font (13.0f));
+        ASSERT_NE (after, nullptr);
+        EXPECT_NE (after->getName(), embeddedName);
+        EXPECT_EQ (after->getName(), before->getName());
     }
 }
 
@@ -251,15 +278,14 @@ namespace
                 panel.addAndMakeVisible (control);
                 control.setBounds (10, 10, 50, 50);
                 editor.addAndMakeVisible (panel);
-                window = std::make_unique<quorlin::test::RealWindow>();
-                window->show (editor);
+                window = std::make_unique<hvk::test::FocusedWindow> (editor);
             }
 
-            window->wheel (control, { 20, 20 });
+            window->turnWheel (control);
         }
 
         juce::Component panel, control;
-        std::unique_ptr<quorlin::test::RealWindow> window;
+        std::unique_ptr<hvk::test::FocusedWindow> window;
     };
 } // namespace
 
