@@ -1,0 +1,89 @@
+#include "DisplayAxisLogarithmic.h"
+
+#include "core/ValueText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hvk
+{
+    namespace
+    {
+        /** Clamped without std::clamp, which needs low <= high. */
+        template <typename Number>
+        Number limit (Number value, Number low, Number high) noexcept
+        {
+            return std::min (std::max (value, low), high);
+        }
+
+        template <typename Number>
+        Number normalOrZero (Number value) noexcept
+        {
+            return std::isnormal (value) ? value : Number (0);
+        }
+    } // namespace
+
+    void DisplayAxisLogarithmic::update()
+    {
+        if (! (min > 0.0))
+            return;
+
+        octaves = std::log2 (max / min);
+        scale = static_cast<double> (pixelEnd - pixelStart) / octaves;
+        inverseScale = 1.0 / scale;
+        log2Min = std::log2 (min);
+    }
+
+    float DisplayAxisLogarithmic::logToPixel (double log2Value) const noexcept
+    {
+        const float pixel = narrowToFloat ((log2Value - log2Min) * scale) + pixelStart;
+        return std::isnan (pixel) ? pixelStart : pixel;
+    }
+
+    double DisplayAxisLogarithmic::toValue (float pixel) const noexcept
+    {
+        if (std::isnan (pixel))
+            return min;
+
+        const double value = std::exp2 (static_cast<double> (pixel - pixelStart) * inverseScale + log2Min);
+        return value > 0.0 ? normalOrZero (value) : 0.0;
+    }
+
+    void DisplayAxisLogarithmic::valuesToPixels (const double* values, float* pixels, int count) const
+    {
+        const double low = min * 0.5;
+        const double high = max * 2.0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            pixels[i] = std::isnan (values[i])
+                            ? pixelStart
+                            : logToPixel (normalOrZero (std::log2 (limit (values[i], low, high))));
+        }
+    }
+
+    void DisplayAxisLogarithmic::pixelsToValues (const float* pixels, double* values, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = toValue (pixels[i]);
+    }
+
+    void DisplayAxisLogarithmic::valuesToPixels (const float* values, float* pixels, int count) const
+    {
+        const float low = narrowToFloat (min) * 0.5f;
+        const float high = narrowToFloat (max) * 2.0f;
+
+        for (int i = 0; i < count; ++i)
+        {
+            pixels[i] = std::isnan (values[i])
+                            ? pixelStart
+                            : logToPixel (normalOrZero (std::log2 (limit (values[i], low, high))));
+        }
+    }
+
+    void DisplayAxisLogarithmic::pixelsToValues (const float* pixels, float* values, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = narrowToFloat (toValue (pixels[i]));
+    }
+} // namespace hvk
