@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace hvk
 {
@@ -20,6 +21,15 @@ namespace hvk
         Number normalOrZero (Number value) noexcept
         {
             return std::isnormal (value) ? value : Number (0);
+        }
+
+        template <typename Number>
+        Number inPrecision (double value) noexcept
+        {
+            if constexpr (std::is_same_v<Number, float>)
+                return narrowToFloat (value);
+            else
+                return value;
         }
     } // namespace
 
@@ -49,10 +59,12 @@ namespace hvk
         return value > 0.0 ? normalOrZero (value) : 0.0;
     }
 
-    void DisplayAxisLogarithmic::valuesToPixels (const double* values, float* pixels, int count) const
+    template <typename Number>
+    void DisplayAxisLogarithmic::convertValues (const Number* values, float* pixels, int count) const
     {
-        const double low = min * 0.5;
-        const double high = max * 2.0;
+        // The clamp and the logarithm run in the values' own precision.
+        const Number low = inPrecision<Number> (min) * Number (0.5);
+        const Number high = inPrecision<Number> (max) * Number (2);
 
         for (int i = 0; i < count; ++i)
         {
@@ -60,6 +72,11 @@ namespace hvk
                             ? pixelStart
                             : logToPixel (normalOrZero (std::log2 (limit (values[i], low, high))));
         }
+    }
+
+    void DisplayAxisLogarithmic::valuesToPixels (const double* values, float* pixels, int count) const
+    {
+        convertValues (values, pixels, count);
     }
 
     void DisplayAxisLogarithmic::pixelsToValues (const float* pixels, double* values, int count) const
@@ -70,15 +87,7 @@ namespace hvk
 
     void DisplayAxisLogarithmic::valuesToPixels (const float* values, float* pixels, int count) const
     {
-        const float low = narrowToFloat (min) * 0.5f;
-        const float high = narrowToFloat (max) * 2.0f;
-
-        for (int i = 0; i < count; ++i)
-        {
-            pixels[i] = std::isnan (values[i])
-                            ? pixelStart
-                            : logToPixel (normalOrZero (std::log2 (limit (values[i], low, high))));
-        }
+        convertValues (values, pixels, count);
     }
 
     void DisplayAxisLogarithmic::pixelsToValues (const float* pixels, float* values, int count) const

@@ -28,6 +28,9 @@ namespace hvk
         double log2Min = 1.0;        ///< log2 (min)
 
     private:
+        template <typename Number>
+        void convertValues (const Number* values, float* pixels, int count) const;
+
         float logToPixel (double log2Value) const noexcept;
         double toValue (float pixel) const noexcept;
     };
