@@ -21,3 +21,4 @@ install_bundle() {
 install_bundle "$artefacts/LV2/Quorlin.lv2" "$HOME/.lv2"
 install_bundle "$artefacts/VST3/Quorlin.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/Standalone/Quorlin" "$HOME/.local/bin"
+bash "$repo/scripts/install-color-schemes.sh"

@@ -237,6 +237,11 @@ namespace hvk
         return properties;
     }
 
+    bool isXmlSafeToParse (const juce::String& text)
+    {
+        return isXmlNestingShallow (text);
+    }
+
     //==============================================================================
     juce::ValueTree parseStateBytes (const void* data, size_t numBytes)
     {

@@ -27,6 +27,12 @@ namespace hvk
         it whatever it looks like: "007" stays "007". */
     const juce::Array<juce::Identifier>& textStateProperties();
 
+    /** Whether XML text from outside (a state, a scheme file) may go to JUCE's
+        parser, which recurses once per element level and would overflow the
+        stack on deep nesting: the text nests no deeper than a state does and
+        holds no document type declaration. */
+    bool isXmlSafeToParse (const juce::String& text);
+
     //==============================================================================
     /** Parses state bytes: XML when there are more than 4 bytes and they start
         with "<?xml", otherwise JUCE's binary tree form. An invalid tree when

@@ -33,7 +33,7 @@ namespace testsupport
 
     juce::File referenceFolder (const juce::String& testArea)
     {
-        return juce::File (QUORLIN_TEST_SOURCE_DIR).getChildFile (testArea).getChildFile ("references");
+        return juce::File (QUORLIN_SOURCE_DIR).getChildFile ("tests").getChildFile (testArea).getChildFile ("references");
     }
 
     ::testing::AssertionResult matchesReference (const juce::Image& rendered,
