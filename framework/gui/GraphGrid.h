@@ -79,10 +79,11 @@ namespace hvk
 
         /** A decimal grid on a linear axis: major lines labelled with their
             absolute value (tick 11), minor lines between them (tick 3, or 6
-            for the middle one of four). The step is the smallest of 1, 2, 5,
-            10, 20 and 50 that keeps 24 pixels of display height per step; an
-            axis too dense even for 50 gets no grid. With `majorOnly` only
-            the major lines are added, with tick length 0. */
+            for the middle one of four). The major step is the smallest of 1,
+            2, 5, 10, 20 and 50 units that spans at least 24 pixels of display
+            height; an axis too dense even for 50 gets no grid. With
+            `majorOnly` only the major lines are added, with tick length 0.
+            The walk stops should a float step vanish in rounding far from 0. */
         void addLinearGrid (const DisplayAxis& axis, int style, bool majorOnly, juce::Colour colour);
 
         /** The frequency grid on a logarithmic axis in Hz: lines at the
