@@ -35,6 +35,15 @@ file(GLOB_RECURSE QUORLIN_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/product/*.h")
 
 target_sources(Quorlin PRIVATE ${QUORLIN_SOURCES})
+
+# The editor's two typefaces live inside the library as constant byte blocks;
+# only framework/gui/EmbeddedTypefaces.cpp includes the generated header.
+juce_add_binary_data(QuorlinFontData
+    HEADER_NAME MevolaFontData.h
+    NAMESPACE MevolaFontData
+    SOURCES
+        "${CMAKE_SOURCE_DIR}/resources/fonts/MevolaBook.ttf"
+        "${CMAKE_SOURCE_DIR}/resources/fonts/MevolaBold.ttf")
 quorlin_enable_warnings(${QUORLIN_SOURCES})
 
 target_include_directories(Quorlin PUBLIC
@@ -60,6 +69,8 @@ target_link_libraries(Quorlin
     PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp
+        QuorlinFontData
+        PkgConfig::CAIRO
     PUBLIC
         Quorlin::opus
         PkgConfig::SPEEXDSP

@@ -11,9 +11,9 @@ packages=(
     libxcomposite-dev libgl-dev libcurl4-openssl-dev
     libflac-dev libvorbis-dev libogg-dev
     lv2-dev liblilv-dev libsuil-dev
-    libspeexdsp-dev libboost-dev libfftw3-dev
+    libspeexdsp-dev libboost-dev libfftw3-dev libcairo2-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth poppler-utils
 )
 
 missing=()
