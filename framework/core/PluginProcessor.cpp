@@ -810,7 +810,7 @@ namespace hvk
     float PluginProcessor::settingAsNumber (const juce::var& value) noexcept
     {
         const auto number = static_cast<float> (static_cast<double> (value));
-        return std::isnan (number) ? 0.0f : number;
+        return std::isfinite (number) ? number : 0.0f;
     }
 
     double PluginProcessor::clampTuning (float hz) noexcept

@@ -173,7 +173,8 @@ namespace hvk
         static int timerPeriodForRate (float framesPerSecond) noexcept;
 
         /** A setting read as a number: text holding a number reads as that
-            number; other text, void and NaN read as 0. */
+            number; other text, void and values that are no finite float read
+            as 0, so a corrupt settings file can never pick an extreme. */
         static float settingAsNumber (const juce::var& value) noexcept;
 
         /** Clamps a `tuning` setting to the 400..500 Hz that note names accept. */

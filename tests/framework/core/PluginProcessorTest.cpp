@@ -107,7 +107,8 @@ TEST (PluginProcessor, RedrawRateSetsTheTimerPeriod)
         { "60.0", 16 }, // settings read back from the file arrive as text
         { "not a number", 1000 },
         { std::numeric_limits<double>::quiet_NaN(), 1000 },
-        { std::numeric_limits<double>::infinity(), 4 },
+        { std::numeric_limits<double>::infinity(), 1000 },
+        { "1e39", 1000 }, // beyond float's range
     };
 
     RecordingProcessor processor;
