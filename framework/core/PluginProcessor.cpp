@@ -16,13 +16,6 @@ namespace hvk
 {
     namespace
     {
-        /** A setting read as a number; text that is no number, and NaN, read as 0. */
-        float settingAsNumber (const juce::var& value) noexcept
-        {
-            const auto number = static_cast<float> (static_cast<double> (value));
-            return std::isnan (number) ? 0.0f : number;
-        }
-
         /** The range that prints band frequencies, with the usual third-octave ticks. */
         ParameterRangeFrequency makeFrequencyRange()
         {
@@ -812,6 +805,12 @@ namespace hvk
 
         const auto period = static_cast<int> (1000.0f / std::min (framesPerSecond, 250.0f));
         return std::max (1, period);
+    }
+
+    float PluginProcessor::settingAsNumber (const juce::var& value) noexcept
+    {
+        const auto number = static_cast<float> (static_cast<double> (value));
+        return std::isnan (number) ? 0.0f : number;
     }
 
     double PluginProcessor::clampTuning (float hz) noexcept

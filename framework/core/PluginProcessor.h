@@ -172,6 +172,10 @@ namespace hvk
             1000 below one frame per second, 4 above 250). */
         static int timerPeriodForRate (float framesPerSecond) noexcept;
 
+        /** A setting read as a number: text holding a number reads as that
+            number; other text, void and NaN read as 0. */
+        static float settingAsNumber (const juce::var& value) noexcept;
+
         /** Clamps a `tuning` setting to the 400..500 Hz that note names accept. */
         static double clampTuning (float hz) noexcept;
 

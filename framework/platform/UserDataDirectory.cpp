@@ -33,17 +33,22 @@ namespace hvk::platform
         if (const auto configHome = usableFolderFromEnvironment ("XDG_CONFIG_HOME"); configHome != juce::File())
             return configHome;
 
-        if (const auto home = usableFolderFromEnvironment ("HOME"); home != juce::File())
+        if (const auto home = getUserHomeDirectory(); home != juce::File())
             return home.getChildFile (".config");
 
         return {};
 #elif JUCE_MAC
-        if (const auto home = usableFolderFromEnvironment ("HOME"); home != juce::File())
+        if (const auto home = getUserHomeDirectory(); home != juce::File())
             return home.getChildFile ("Library").getChildFile ("Application Support");
 
         return {};
 #else
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 #endif
+    }
+
+    juce::File getUserHomeDirectory()
+    {
+        return usableFolderFromEnvironment ("HOME");
     }
 } // namespace hvk::platform

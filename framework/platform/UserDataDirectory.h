@@ -13,4 +13,9 @@ namespace hvk::platform
         callers never fall back to the file-system root or the working folder.
         Creates nothing. Any thread. */
     juce::File getUserDataDirectory();
+
+    /** The user's home folder from $HOME, or an invalid (empty) juce::File
+        when HOME is unset, empty, relative, "/" or holds control characters.
+        Creates nothing. Any thread. */
+    juce::File getUserHomeDirectory();
 } // namespace hvk::platform

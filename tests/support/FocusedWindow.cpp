@@ -115,19 +115,49 @@ namespace hvk::test
             pressKey (juce::KeyPress ((int) character, {}, character));
     }
 
-    void FocusedWindow::click (const juce::Component& target)
+    juce::Point<float> FocusedWindow::centreInWindow (const juce::Component& target) const
+    {
+        return getPeer()->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    }
+
+    void FocusedWindow::sendMouseButtons (const juce::Component& target, juce::ModifierKeys buttons)
     {
         auto* peer = getPeer();
         if (peer == nullptr)
             return;
 
-        const auto position = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-        const auto now = juce::Time::currentTimeMillis();
-        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+        // As the window system's event handling does before it dispatches.
+        juce::ModifierKeys::currentModifiers = buttons;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centreInWindow (target), buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
 
-        peer->handleMouseEvent (mouse, position, juce::ModifierKeys::leftButtonModifier,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-        peer->handleMouseEvent (mouse, position, juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 50);
+    void FocusedWindow::pressMouse (const juce::Component& target)
+    {
+        sendMouseButtons (target, juce::ModifierKeys::leftButtonModifier);
+    }
+
+    void FocusedWindow::releaseMouse (const juce::Component& target)
+    {
+        sendMouseButtons (target, juce::ModifierKeys());
+    }
+
+    void FocusedWindow::click (const juce::Component& target)
+    {
+        pressMouse (target);
+        releaseMouse (target);
+    }
+
+    void FocusedWindow::turnWheel (const juce::Component& target)
+    {
+        auto* peer = getPeer();
+        if (peer == nullptr)
+            return;
+
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.1f;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, centreInWindow (target),
+                                juce::Time::currentTimeMillis(), wheel);
     }
 } // namespace hvk::test

@@ -42,6 +42,13 @@ namespace hvk::test
             the window, through the window's own mouse handling. */
         void click (const juce::Component& target);
 
+        /** The two halves of a click, for what must happen in between. */
+        void pressMouse (const juce::Component& target);
+        void releaseMouse (const juce::Component& target);
+
+        /** One small wheel step over the centre of a component inside the window. */
+        void turnWheel (const juce::Component& target);
+
     private:
         class DisplayLock;
 
@@ -49,6 +56,11 @@ namespace hvk::test
         juce::Component::SafePointer<juce::Component> content;
 
         juce::ComponentPeer* getPeer() const;
+
+        /** The centre of `target` in the window's coordinates. */
+        juce::Point<float> centreInWindow (const juce::Component& target) const;
+
+        void sendMouseButtons (const juce::Component& target, juce::ModifierKeys buttons);
 
         JUCE_DECLARE_NON_COPYABLE (FocusedWindow)
     };

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/DataTree.h"
+#include "core/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace hvk
+{
+    /** The editor the host receives: it owns the product editor (designed at a
+        fixed size) as its only child and shows it scaled by the GUI-scale
+        setting, a percentage of the design size from 25 to 800 (anything else
+        gives 100). The global form follows `guiscale` of globalparams, the
+        per-instance form `guiscaleinst` of params.
+
+        A host's own display scale reaches this wrapper through JUCE's
+        setScaleFactor and multiplies with the GUI scale. Message thread only. */
+    class ScalablePluginEditor : public juce::AudioProcessorEditor,
+                                 public juce::Timer
+    {
+    public:
+        /** @param editor the product editor, owned from here on; may be null.
+            @param perInstance follow `guiscaleinst` of params instead of `guiscale`. */
+        ScalablePluginEditor (PluginProcessor& processorToEdit,
+                              std::unique_ptr<juce::AudioProcessorEditor> editor,
+                              bool perInstance);
+        ~ScalablePluginEditor() override;
+
+        /** Nothing: the inner editor covers the wrapper. */
+        void paint (juce::Graphics&) override {}
+
+        /** Scales the inner editor to fill the wrapper. */
+        void resized() override;
+
+        /** The inner editor's answer; -1 without one. */
+        int getControlParameterIndex (juce::Component& component) override;
+
+        /** Sets the size once more, 100 ms after construction, then stops. */
+        void timerCallback() override;
+
+        /** The scale factor for a GUI-scale setting (a percentage, as number or
+            text): 1 for 0, values outside 25..800, and anything that is no
+            finite number. */
+        static float scaleForSetting (const juce::var& percent) noexcept;
+
+        DataTree scaleTree { nullptr };
+        std::unique_ptr<juce::AudioProcessorEditor> innerEditor;
+
+        /** The inner editor's size when the wrapper was built, in pixels. */
+        int baseWidth = 0;
+        int baseHeight = 0;
+
+        /** The factor last taken from the setting; 0 until the first. */
+        float scale = 0.0f;
+
+    private:
+        void scaleSettingChanged (const juce::var& percent);
+        void applyScale();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalablePluginEditor)
+    };
+} // namespace hvk
