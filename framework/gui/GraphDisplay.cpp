@@ -4,10 +4,10 @@
 #include "DisplayAxis.h"
 #include "FontHelpers.h"
 #include "GridImageArea.h"
+#include "PluginComponent.h"
+#include "PluginEditor.h"
 
 #include "platform/ScopedPdfSnapshot.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 
@@ -161,14 +161,14 @@ namespace hvk
     {
         const auto localBounds = getLocalBounds().toFloat();
 
-        if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+        if (auto* editor = findParentComponentOfClass<PluginEditor>())
             return editor->getLocalArea (this, localBounds);
 
         return localAreaToGlobal (localBounds);
     }
 
-    juce::Colour GraphDisplay::schemeColour (const juce::String&) const
+    juce::Colour GraphDisplay::schemeColour (const juce::String& colourId) const
     {
-        return {};
+        return juce::Colour (findColor (this, colourId));
     }
 } // namespace hvk

@@ -3,6 +3,7 @@
 #include "ColorIdentifiers.h"
 #include "DisplayAxis.h"
 #include "FontHelpers.h"
+#include "PluginComponent.h"
 
 #include "core/Tuning.h"
 #include "core/ValueText.h"
@@ -202,8 +203,8 @@ namespace hvk
             g.drawText (text, box, juce::Justification::centredLeft, true);
     }
 
-    juce::Colour GraphDragHandle::schemeColour (const juce::String&) const
+    juce::Colour GraphDragHandle::schemeColour (const juce::String& colourId) const
     {
-        return {};
+        return juce::Colour (findColor (this, colourId));
     }
 } // namespace hvk
