@@ -22,8 +22,9 @@ namespace hvk
         guide reads the display's guideLockPosition's x (y) instead of the
         mouse's.
 
-        The guide must not outlive its display's use: its owner destroys it
-        with the display. Message thread only. */
+        Its owner destroys it with the display, in either order: a guide
+        whose display has gone has nothing left to unregister from. Message
+        thread only. */
     class GraphDisplayMouseGuide : public juce::MouseListener
     {
     public:

@@ -1,6 +1,7 @@
 // A frequency display with its grid, labels and mouse-guide read-outs as an
 // editor shows it, in both shipped colour schemes.
 #include "EditorTestSupport.h"
+#include "GraphTestSupport.h"
 
 #include "gui/ColorIdentifiers.h"
 #include "gui/FreqDisplay.h"
@@ -42,7 +43,7 @@ namespace
         {
             for (auto* guide : { &meterGuide, &levelGuide, &frequencyGuide })
             {
-                guide->mouseEnter (makeMouseEvent (position));
+                guide->mouseEnter (quorlin::test::mouseEventAt (display, position));
                 guide->showValueAt (position);
             }
         }
@@ -56,15 +57,6 @@ namespace
             g.addTransform (juce::AffineTransform::scale (scale));
             display.paintEntireComponent (g, true);
             return image;
-        }
-
-        juce::MouseEvent makeMouseEvent (juce::Point<float> position)
-        {
-            const auto now = juce::Time::getCurrentTime();
-            return { juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                     juce::MouseInputSource::defaultTiltY, &display, &display, now, position, now, 0, false };
         }
 
         quorlin::test::EditorTestProcessor processor;

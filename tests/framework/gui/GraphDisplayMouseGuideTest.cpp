@@ -1,3 +1,5 @@
+#include "GraphTestSupport.h"
+
 #include "gui/DisplayAxisLinear.h"
 #include "gui/GraphDisplay.h"
 #include "gui/GraphDisplayMouseGuide.h"
@@ -10,35 +12,16 @@
 
 namespace
 {
+    using quorlin::test::mouseEventAt;
+
     /** 300 by 200 px: x 0..100 across, y -40..40 up. */
     struct TestDisplay : hvk::GraphDisplay
     {
-        TestDisplay()
-        {
-            setSize (300, 200);
-            across.min = 0.0;
-            across.max = 100.0;
-            across.pixelEnd = 300.0f;
-            across.update();
-            level.min = -40.0;
-            level.max = 40.0;
-            level.pixelStart = 200.0f;
-            level.pixelEnd = 0.0f;
-            level.update();
-        }
+        TestDisplay() { setSize (300, 200); }
 
-        hvk::DisplayAxisLinear across;
-        hvk::DisplayAxisLinear level;
+        hvk::DisplayAxisLinear across = quorlin::test::makeLinearAxis (0.0, 100.0, 0.0f, 300.0f);
+        hvk::DisplayAxisLinear level = quorlin::test::makeLinearAxis (-40.0, 40.0, 200.0f, 0.0f);
     };
-
-    juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 0, false };
-    }
 
     /** Recorded change, read-out visibility, value shown. */
     struct GuideState
@@ -94,10 +77,10 @@ TEST (GraphDisplayMouseGuide, AGuideShowsTheValueUnderTheMouseAtOnceOrAtTheFlush
         {
             switch (step.action)
             {
-                case enter: guide->mouseEnter (mouseAt (display, { 10.0f, 100.0f })); break;
-                case exitDisplay: guide->mouseExit (mouseAt (display, { -1.0f, 100.0f })); break;
-                case moveTo100: guide->mouseMove (mouseAt (display, { 10.0f, 100.0f })); break;
-                case moveTo150: guide->mouseMove (mouseAt (display, { 10.0f, 150.0f })); break;
+                case enter: guide->mouseEnter (mouseEventAt (display, { 10.0f, 100.0f })); break;
+                case exitDisplay: guide->mouseExit (mouseEventAt (display, { -1.0f, 100.0f })); break;
+                case moveTo100: guide->mouseMove (mouseEventAt (display, { 10.0f, 100.0f })); break;
+                case moveTo150: guide->mouseMove (mouseEventAt (display, { 10.0f, 150.0f })); break;
                 case flush: guide->applyPendingChange(); break;
             }
 
@@ -120,7 +103,7 @@ TEST (GraphDisplayMouseGuide, EventsFromChildrenCountInDisplayCoordinates)
     display.addAndMakeVisible (child);
 
     hvk::GraphDisplayMouseGuide guide (display, display.level, true, false);
-    guide.mouseMove (mouseAt (child, { 10.0f, 50.0f }));
+    guide.mouseMove (mouseEventAt (child, { 10.0f, 50.0f }));
 
     EXPECT_DOUBLE_EQ (guide.getLastValue().y, -20.0); // display pixel 150
     EXPECT_DOUBLE_EQ (guide.getLastValue().x, 0.1);   // the guide's own 0..1 over 100 px
@@ -139,7 +122,7 @@ TEST (GraphDisplayMouseGuide, LockedCoordinatesHoldWhileTheMouseMoves)
     {
         for (auto* guide : { &levelGuide, &acrossGuide })
         {
-            guide->mouseDrag (mouseAt (display, { 30.0f + y, y }));
+            guide->mouseDrag (mouseEventAt (display, { 30.0f + y, y }));
             guide->applyPendingChange();
         }
 
@@ -149,8 +132,8 @@ TEST (GraphDisplayMouseGuide, LockedCoordinatesHoldWhileTheMouseMoves)
 
     display.guideLockX = false;
     display.guideLockY = true;
-    acrossGuide.mouseMove (mouseAt (display, { 30.0f, 180.0f }));
-    levelGuide.mouseMove (mouseAt (display, { 30.0f, 180.0f }));
+    acrossGuide.mouseMove (mouseEventAt (display, { 30.0f, 180.0f }));
+    levelGuide.mouseMove (mouseEventAt (display, { 30.0f, 180.0f }));
     EXPECT_DOUBLE_EQ (acrossGuide.getLastValue().x, 10.0);
     EXPECT_DOUBLE_EQ (levelGuide.getLastValue().y, 32.0); // pixel 20
 }

@@ -1,7 +1,11 @@
+#include "GraphTestSupport.h"
+
 #include "gui/DisplayAxisLinear.h"
 #include "gui/GraphDisplay.h"
 
 #include "platform/ScopedPdfSnapshot.h"
+
+#include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +26,7 @@ namespace
 
         void resized() override
         {
-            axis.min = 0.0;
-            axis.max = 100.0;
-            axis.pixelStart = static_cast<float> (getHeight());
-            axis.pixelEnd = 0.0f;
-            axis.update();
+            axis = quorlin::test::makeLinearAxis (0.0, 100.0, static_cast<float> (getHeight()), 0.0f);
         }
 
         void paint (juce::Graphics& g) override { paintGraph (g); }
@@ -61,21 +61,6 @@ namespace
         if (! display.gridImage.has_value())
             return std::nullopt;
         return juce::Point<int> (display.gridImage->getWidth(), display.gridImage->getHeight());
-    }
-
-    /** Largest difference of any channel between two images of one size. */
-    int largestDifference (const juce::Image& a, const juce::Image& b)
-    {
-        int largest = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y);
-                const auto q = b.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-            }
-        return largest;
     }
 } // namespace
 
@@ -154,7 +139,7 @@ TEST (GraphDisplay, TheCachedGridLooksLikeTheDirectOne)
             const auto fromCache = paintAt (cached, scale);
             const auto drawnDirectly = paintAt (direct, scale);
 
-            EXPECT_LE (largestDifference (fromCache, drawnDirectly), 8) << "scale " << scale << ", background " << background.toString();
+            EXPECT_LE (testsupport::largestChannelDifference (fromCache, drawnDirectly), 8) << "scale " << scale << ", background " << background.toString();
             EXPECT_EQ (fromCache.getPixelAt (150, 50).getRed(), background.isTransparent() ? 255 : 0x20);
         }
     }
@@ -189,11 +174,7 @@ TEST (GraphDisplay, WheelGesturesGoToTheTargetOfTheirMainDirection)
     display.horizontalWheelTarget = &horizontal;
     display.verticalWheelTarget = &vertical;
 
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
-                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                  juce::MouseInputSource::defaultTiltY, &display, &display, now, {}, now, 0, false);
+    const auto event = quorlin::test::mouseEventAt (display, {});
 
     for (const auto& c : cases)
     {

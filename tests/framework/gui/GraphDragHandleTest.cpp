@@ -1,4 +1,5 @@
-#include "gui/DisplayAxisLinear.h"
+#include "GraphTestSupport.h"
+
 #include "gui/GraphDragHandle.h"
 
 #include "core/Tuning.h"
@@ -11,17 +12,7 @@
 namespace
 {
     using Shape = hvk::GraphDragHandle::Shape;
-
-    hvk::DisplayAxisLinear makeAxis (double min, double max, float pixelStart, float pixelEnd)
-    {
-        hvk::DisplayAxisLinear axis;
-        axis.min = min;
-        axis.max = max;
-        axis.pixelStart = pixelStart;
-        axis.pixelEnd = pixelEnd;
-        axis.update();
-        return axis;
-    }
+    using quorlin::test::makeLinearAxis;
 
     /** Sets the process-wide tuning for one test and puts 440 Hz back after it. */
     struct ScopedTuning
@@ -80,9 +71,9 @@ TEST (GraphDragHandle, ReadoutsMoveAlongTheirOwnAxisOnly)
 
     // Level axis -40..40 dB up a 200 px high display; frequency-like axis
     // 0..100 across 400 px.
-    const auto levelAxis = makeAxis (-40.0, 40.0, 200.0f, 0.0f);
-    const auto acrossAxis = makeAxis (0.0, 100.0, 0.0f, 400.0f);
-    const auto unitAxis = makeAxis (0.0, 1.0, 0.0f, 100.0f);
+    const auto levelAxis = makeLinearAxis (-40.0, 40.0, 200.0f, 0.0f);
+    const auto acrossAxis = makeLinearAxis (0.0, 100.0, 0.0f, 400.0f);
+    const auto unitAxis = makeLinearAxis (0.0, 1.0, 0.0f, 100.0f);
 
     struct Case
     {
@@ -126,8 +117,8 @@ TEST (GraphDragHandle, ReadoutsMoveAlongTheirOwnAxisOnly)
 TEST (GraphDragHandle, APositionBeyondFloatStaysPut)
 {
     // 1 unit is 1e302 pixels: no float holds the position.
-    const auto hugeAxis = makeAxis (0.0, 1.0e-300, 0.0f, 100.0f);
-    const auto unitAxis = makeAxis (0.0, 1.0, 0.0f, 100.0f);
+    const auto hugeAxis = makeLinearAxis (0.0, 1.0e-300, 0.0f, 100.0f);
+    const auto unitAxis = makeLinearAxis (0.0, 1.0, 0.0f, 100.0f);
 
     hvk::GraphDragHandle handle (hugeAxis, unitAxis, Shape::xReadout);
     handle.clampToAxes = false;
