@@ -80,43 +80,65 @@ TEST (FreqDisplay, GridLabelsAndReadoutsMatchTheirReviewedImages)
     }
 }
 
-TEST (FreqDisplay, ALevelReadoutNearTheLeftEdgeShowsItsBoxOnItsRight)
+TEST (FreqDisplay, LevelReadoutsFlipTheirBoxAtTheLeftEdgeAndStopAtTheAxisEnd)
 {
-    // Reddish text pixels below the dashed line (rows 3 to 9 of the 12 px
-    // handle), counted in the handle's left and right thirds.
-    const auto textPixelsBySide = [] (const juce::Image& image, juce::Rectangle<int> handle)
+    // The meter axis runs from pixel 222 (bottom) to 0; the read-out's centre
+    // lies 5 px below the mouse. Reddish pixels (the scheme's read-out
+    // foreground) are counted in the dashed line's rows and, below them, in
+    // the handle's left and right thirds, where the box's text is.
+    struct Drawn
     {
-        std::pair<int, int> leftAndRight;
-        for (int y = handle.getY() + 3; y < handle.getBottom() - 2; ++y)
+        bool line;
+        bool textLeft;
+        bool textRight;
+    };
+
+    const auto drawnIn = [] (const juce::Image& image, juce::Rectangle<int> handle)
+    {
+        Drawn drawn { false, false, false };
+        for (int y = handle.getY(); y < handle.getBottom(); ++y)
             for (int x = handle.getX(); x < handle.getRight(); ++x)
             {
                 const auto pixel = image.getPixelAt (x, y);
-                if (pixel.getRed() > pixel.getGreen() + 60)
-                {
-                    if (x < handle.getX() + handle.getWidth() / 3)
-                        ++leftAndRight.first;
-                    else if (x >= handle.getRight() - handle.getWidth() / 3)
-                        ++leftAndRight.second;
-                }
+                if (pixel.getRed() <= pixel.getGreen() + 30)
+                    continue;
+                if (y < handle.getY() + 3)
+                    drawn.line = true;
+                else if (x < handle.getX() + handle.getWidth() / 3)
+                    drawn.textLeft = true;
+                else if (x >= handle.getRight() - handle.getWidth() / 3)
+                    drawn.textRight = true;
             }
-        return leftAndRight;
+        return drawn;
     };
 
     struct Case
     {
         int handleX;
-        bool boxOnTheRight;
+        float mouseY;
+        Drawn expected;
     };
 
-    for (const auto& c : { Case { 0, true }, Case { 31, true }, Case { 32, false }, Case { 200, false } })
+    const Case cases[] = {
+        { 0, 80.0f, { true, false, true } },   // near the left edge: box on the right
+        { 31, 80.0f, { true, false, true } },
+        { 32, 80.0f, { true, true, false } },
+        { 200, 80.0f, { true, true, false } },
+        { 200, 214.0f, { true, true, false } },
+        { 200, 216.0f, { true, false, false } }, // within 2 px of the axis end: the line alone
+        { 200, 218.0f, { false, false, false } }, // beyond the axis: nothing
+    };
+
+    for (const auto& c : cases)
     {
         DisplayInEditor view ("Bright");
         auto& handle = view.meterGuide.getHandle();
         handle.setBounds (c.handleX, 0, 60, 12);
-        view.pointAt ({ 300.0f, 80.0f });
+        view.pointAt ({ 300.0f, c.mouseY });
 
-        const auto [left, right] = textPixelsBySide (view.render(), handle.getBounds());
-        EXPECT_EQ (right > 0, c.boxOnTheRight) << "x " << c.handleX;
-        EXPECT_EQ (left > 0, ! c.boxOnTheRight) << "x " << c.handleX;
+        const auto drawn = drawnIn (view.render(), handle.getBounds());
+        EXPECT_EQ (drawn.line, c.expected.line) << "x " << c.handleX << ", y " << c.mouseY;
+        EXPECT_EQ (drawn.textLeft, c.expected.textLeft) << "x " << c.handleX << ", y " << c.mouseY;
+        EXPECT_EQ (drawn.textRight, c.expected.textRight) << "x " << c.handleX << ", y " << c.mouseY;
     }
 }
