@@ -1,5 +1,6 @@
 #include "ReferenceImages.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,5 +97,22 @@ namespace testsupport
                              << " (fraction " << differingFraction << "), mean difference " << meanDifference;
 
         return ::testing::AssertionSuccess();
+    }
+
+    int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+        {
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y);
+                const auto q = b.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()),
+                                      std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()) });
+            }
+        }
+        return largest;
     }
 } // namespace testsupport

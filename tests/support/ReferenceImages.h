@@ -27,6 +27,10 @@ namespace testsupport
     /** The references folder of a test area, such as "framework/gui". */
     juce::File referenceFolder (const juce::String& testArea);
 
+    /** Largest difference of any colour channel (0..255) between two images
+        of one size, pixel by pixel. */
+    int largestChannelDifference (const juce::Image& a, const juce::Image& b);
+
     /** Checks `rendered` against `<referenceFolder>/<name>.png`. */
     ::testing::AssertionResult matchesReference (const juce::Image& rendered,
                                                  const juce::File& folder,

@@ -1,3 +1,5 @@
+#include "GraphTestSupport.h"
+
 #include "gui/DisplayAxisLinear.h"
 #include "gui/DisplayAxisLogarithmic.h"
 #include "gui/GraphGrid.h"
@@ -11,6 +13,8 @@
 
 namespace
 {
+    using quorlin::test::makeLinearAxis;
+
     const juce::Colour ruler (0xff202020);
     const juce::Colour background (0xffe0e0e0);
 
@@ -23,17 +27,6 @@ namespace
         grid.frame.pixelScale = pixelScale;
         grid.frame.background = background;
         return grid;
-    }
-
-    hvk::DisplayAxisLinear makeLinearAxis (double min, double max, float pixelStart, float pixelEnd)
-    {
-        hvk::DisplayAxisLinear axis;
-        axis.min = min;
-        axis.max = max;
-        axis.pixelStart = pixelStart;
-        axis.pixelEnd = pixelEnd;
-        axis.update();
-        return axis;
     }
 
     hvk::DisplayAxisLogarithmic makeFrequencyAxis (double min, double max, float width)

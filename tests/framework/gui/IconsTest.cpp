@@ -46,24 +46,6 @@ namespace
                 mirrored.setPixelAt (image.getWidth() - 1 - x, y, image.getPixelAt (x, y));
         return mirrored;
     }
-
-    /** Largest difference of any channel between two images of one size. */
-    int largestDifference (const juce::Image& a, const juce::Image& b)
-    {
-        int largest = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-        {
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y);
-                const auto q = b.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()),
-                                      std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()) });
-            }
-        }
-        return largest;
-    }
 } // namespace
 
 TEST (Icons, GearTeethReachRadiusTenFromRootsAtSevenAroundAHole)
@@ -128,7 +110,7 @@ TEST (Icons, RedoIsTheUndoArrowMirrored)
 
     // ...and in shape, arrowhead included: the two renders are mirror images
     // (up to the rasteriser's anti-aliasing, which is not mirror-symmetric).
-    EXPECT_LE (largestDifference (renderDrawable (*redo), mirroredLeftToRight (renderDrawable (*undo))), 40);
+    EXPECT_LE (testsupport::largestChannelDifference (renderDrawable (*redo), mirroredLeftToRight (renderDrawable (*undo))), 40);
 
     // The head sits at the arrow's end: the arrow's end (5, 12) turned -45
     // degrees about (20, 20) is its tip, at the far left of the icon.
