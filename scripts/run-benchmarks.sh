@@ -28,5 +28,12 @@ if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
     args=(--benchmark_filter="$1" "${@:2}")
 fi
 
+# The editor benchmarks need an X display, as any JUCE GUI code does; without
+# one they run on a virtual display.
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    display=(xvfb-run -a)
+fi
+
 HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
-    "$build_dir/benchmarks/quorlin_benchmarks" "${args[@]}"
+    "${display[@]}" "$build_dir/benchmarks/quorlin_benchmarks" "${args[@]}"

@@ -1,5 +1,7 @@
 #include "QuorlinAudioProcessor.h"
 
+#include "editor/QuorlinGUI.h"
+
 #include "QuorlinIdentifiers.h"
 #include "QuorlinRanges.h"
 
@@ -126,14 +128,17 @@ juce::AudioProcessorParameter* QuorlinAudioProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* QuorlinAudioProcessor::createEditor()
 {
-    return nullptr;
+    auto editor = QuorlinGUI::createScaledEditor (*this);
+
+    // Latency, parameter info and program: the host refreshes what it shows.
+    updateHostDisplay();
+
+    return editor.release();
 }
 
 bool QuorlinAudioProcessor::hasEditor() const
 {
-    // Reports an editor only once createEditor can build one: hosts that
-    // believe this open whatever createEditor returns.
-    return false;
+    return true;
 }
 
 bool QuorlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

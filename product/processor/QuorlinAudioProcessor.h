@@ -58,7 +58,8 @@ public:
     /** Host parameter 0, which hosts show as their own bypass switch. */
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** No editor yet: hosts get none, and nothing to open. */
+    /** The product's editor in its scaling wrapper, sized by `guiscale`;
+        the host owns it. Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

@@ -1,14 +1,17 @@
+#include "product/editor/QuorlinGUI.h"
 #include "product/processor/QuorlinAudioProcessor.h"
 #include "product/processor/QuorlinIdentifiers.h"
 #include "support/ExpectedParameters.h"
 #include "framework/core/StateTestSupport.h"
 
 #include "core/Identifiers.h"
+#include "gui/ScalablePluginEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -276,12 +279,25 @@ TEST_F (QuorlinAudioProcessorTest, StrippedStateKeepsTheAnalyzerNodeWithoutItsRu
     EXPECT_EQ (bare.getNumChildren(), 0);
 }
 
-TEST_F (QuorlinAudioProcessorTest, HasNoEditorUntilOneCanBeBuilt)
+TEST_F (QuorlinAudioProcessorTest, ReportsItsEditorInTheScalingWrapperAtTheGuiScale)
 {
     QuorlinAudioProcessor processor;
+    EXPECT_TRUE (processor.hasEditor());
 
-    EXPECT_FALSE (processor.hasEditor());
-    EXPECT_EQ (processor.createEditor(), nullptr);
+    for (const auto& [scale, width, height] : { std::tuple { 100.0, 600, 250 }, std::tuple { 200.0, 1200, 500 } })
+    {
+        processor.globalParamsTree.setProperty (hvk::id::guiscale, scale, nullptr);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto* wrapper = dynamic_cast<hvk::ScalablePluginEditor*> (editor.get());
+        ASSERT_NE (wrapper, nullptr);
+        EXPECT_NE (dynamic_cast<QuorlinGUI*> (wrapper->innerEditor.get()), nullptr);
+        EXPECT_EQ (editor->getWidth(), width);
+        EXPECT_EQ (editor->getHeight(), height);
+        EXPECT_EQ (static_cast<int> (processor.paramsTree[hvk::id::editorsopen]), 1);
+    }
+
+    EXPECT_EQ (static_cast<int> (processor.paramsTree[hvk::id::editorsopen]), 0);
 }
 
 TEST_F (QuorlinAudioProcessorTest, SavedStateHoldsTheProductNodesWithoutRuntimeParts)

@@ -1,0 +1,194 @@
+// The editor of the built VST3 and LV2, as a host shows it: opened in a window
+// at the user's GUI scale and closed again, over and over, while an audio
+// thread renders; a state restored from a host thread while it is open.
+#include "host/HostedRender.h"
+#include "host/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <tuple>
+
+namespace
+{
+    using namespace quorlin::test;
+
+    using EditorCase = std::tuple<PluginFormatKind, int>; ///< format, GUI scale in percent
+
+    /** The per-user settings file the plug-in reads when it is loaded. */
+    void writeGuiScaleSetting (int percent)
+    {
+        const auto folder = juce::File (std::getenv ("XDG_CONFIG_HOME")).getChildFile ("Havelund/com.havelund.quorlin");
+        ASSERT_TRUE (folder.createDirectory());
+
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile settings (folder.getChildFile ("Quorlin.settings"), options);
+        settings.setValue ("guiscale", percent);
+        ASSERT_TRUE (settings.save());
+    }
+
+    /** Renders noise on its own thread, as a host's audio thread does, until stopped. */
+    class RenderThread
+    {
+    public:
+        explicit RenderThread (juce::AudioPluginInstance& plugin)
+            : thread ([this, &plugin] {
+                  juce::Random random (7);
+                  juce::AudioBuffer<float> buffer (2, 256);
+                  juce::MidiBuffer midi;
+
+                  while (! stop.load())
+                  {
+                      for (int c = 0; c < 2; ++c)
+                          for (int i = 0; i < buffer.getNumSamples(); ++i)
+                              buffer.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+
+                      plugin.processBlock (buffer, midi);
+
+                      for (int c = 0; c < 2; ++c)
+                          for (int i = 0; i < buffer.getNumSamples(); ++i)
+                              badSamples += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
+                      ++blocks;
+                  }
+              })
+        {
+        }
+
+        ~RenderThread()
+        {
+            stop.store (true);
+            thread.join();
+        }
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> badSamples { 0 };
+        std::atomic<int> blocks { 0 };
+
+    private:
+        std::thread thread;
+    };
+
+    /** A hosted editor in a window of its own, as a host shows it. */
+    struct ShownEditor
+    {
+        explicit ShownEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+        {
+            if (editor != nullptr)
+            {
+                editor->setVisible (true);
+                editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            }
+        }
+
+        ~ShownEditor()
+        {
+            if (editor != nullptr)
+                editor->removeFromDesktop();
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+
+    void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    class HostEditorTest : public ::testing::TestWithParam<EditorCase>
+    {
+    protected:
+        PluginFormatKind format() const { return std::get<0> (GetParam()); }
+        int scale() const { return std::get<1> (GetParam()); }
+    };
+} // namespace
+
+TEST_P (HostEditorTest, OpensAtTheGuiScaleAndClosesRepeatedlyWhileBlocksRender)
+{
+    writeGuiScaleSetting (scale());
+
+    juce::String error;
+    auto plugin = loadQuorlin (format(), error);
+    ASSERT_NE (plugin, nullptr) << error;
+    prepareHosted (*plugin, 48000.0, 256);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    {
+        RenderThread render (*plugin);
+
+        for (int round = 0; round < 4; ++round)
+        {
+            SCOPED_TRACE ("round " + juce::String (round));
+            ShownEditor shown (*plugin);
+            ASSERT_NE (shown.editor, nullptr);
+            pump (150);
+
+            EXPECT_EQ (shown.editor->getWidth(), 6 * scale());
+            EXPECT_EQ (shown.editor->getHeight(), 250 * scale() / 100);
+        }
+
+        EXPECT_GT (render.blocks.load(), 0);
+        EXPECT_EQ (render.badSamples.load(), 0);
+    }
+
+    plugin->releaseResources();
+}
+
+TEST_P (HostEditorTest, AStateRestoredFromAHostThreadWhileTheEditorIsOpen)
+{
+    writeGuiScaleSetting (scale());
+
+    juce::String error;
+    auto plugin = loadQuorlin (format(), error);
+    ASSERT_NE (plugin, nullptr) << error;
+    prepareHosted (*plugin, 48000.0, 256);
+
+    // A state with other values than the current ones.
+    auto* gain = ownParameter (*plugin, format(), gainParam);
+    auto* resolution = ownParameter (*plugin, format(), resolutionParam);
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NE (resolution, nullptr);
+    const auto gainBefore = gain->getValue();
+    gain->setValue (0.9f);
+    resolution->setValue (0.1f);
+    settle (*plugin, 256);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    gain->setValue (gainBefore);
+    resolution->setValue (0.75f);
+    settle (*plugin, 256);
+
+    {
+        RenderThread render (*plugin);
+        ShownEditor shown (*plugin);
+        ASSERT_NE (shown.editor, nullptr);
+        pump (100);
+
+        std::atomic<bool> restored { false };
+        std::thread hostThread ([&] {
+            plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+            restored.store (true);
+        });
+
+        while (! restored.load())
+            pump (10);
+        hostThread.join();
+        pump (200);
+
+        EXPECT_EQ (render.badSamples.load(), 0);
+    }
+
+    settle (*plugin, 256);
+    EXPECT_NEAR (gain->getValue(), 0.9f, 1.0e-3f);
+    EXPECT_NEAR (resolution->getValue(), 0.1f, 1.0e-3f);
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (FormatsAndScales, HostEditorTest,
+                          ::testing::Combine (::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
+                                              ::testing::Values (100, 200)),
+                          [] (const auto& testInfo) {
+                              return formatName (std::get<0> (testInfo.param)) + "_at_" + std::to_string (std::get<1> (testInfo.param));
+                          });

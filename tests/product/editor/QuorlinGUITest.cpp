@@ -1,0 +1,367 @@
+#include "ProductEditorTestSupport.h"
+
+#include "support/FocusedWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace
+{
+    class QuorlinGUITest : public quorlin::test::ProductEditorTest
+    {
+    protected:
+        QuorlinGUITest() { openEditor(); }
+
+        double gain() const { return static_cast<double> (params()[hvk::id::gain]); }
+
+        /** Two gain edits as two undo steps, the second one undone: both undo
+            and redo have something to do. */
+        void prepareUndoAndRedo()
+        {
+            auto tree = params();
+            tree.setProperty (hvk::id::gain, 1.0, &processor->undoManager);
+            processor->undoManager.beginNewTransaction();
+            tree.setProperty (hvk::id::gain, 2.0, &processor->undoManager);
+            processor->undoManager.beginNewTransaction();
+            processor->undoManager.undo();
+            ASSERT_EQ (gain(), 1.0);
+        }
+
+        /** The inner editors the wrapper gains, one entry per editor. */
+        struct AddedEditors : juce::ComponentListener
+        {
+            void componentChildrenChanged (juce::Component& wrapperComponent) override
+            {
+                for (auto* child : wrapperComponent.getChildren())
+                    editors.insert (child);
+            }
+            std::set<juce::Component*> editors;
+        };
+    };
+} // namespace
+
+TEST_F (QuorlinGUITest, ChildrenStandInTheirOrderWithNamesParametersAndBounds)
+{
+    auto& e = editor();
+
+    struct Child
+    {
+        juce::Component* component;
+        const char* name;
+        std::optional<int> parameter;
+        std::optional<juce::Rectangle<int>> bounds; ///< nothing: checked below
+    };
+
+    const std::vector<Child> children = {
+        { &e.settingsButton, "new button", std::nullopt, juce::Rectangle<int> (0, 1, 140, 26) },
+        { &e.productNameLabel, "new label", std::nullopt, juce::Rectangle<int> (22, 0, 125, 26) },
+        { &e.gearButton, "new button", std::nullopt, juce::Rectangle<int> (3, 3, 22, 22) },
+        { &e.presetSection, nullptr, std::nullopt, std::nullopt },
+        { &e.undoButton, "new button", std::nullopt, std::nullopt },
+        { &e.redoButton, "new button", std::nullopt, std::nullopt },
+        { &e.listenButton, "check delta", 1, juce::Rectangle<int> (25, 207, 24, 24) },
+        { &e.enableButton, "new button", 0, juce::Rectangle<int> (576, 4, 20, 20) },
+        { &e.resolutionKnob, "resolution", 2, juce::Rectangle<int> (12, 126, 50, 50) },
+        { &e.resolutionLabel, "new label", 2, juce::Rectangle<int> (1, 108, 72, 20) },
+        { &e.gainKnob, "delta gain", 3, juce::Rectangle<int> (12, 53, 50, 50) },
+        { &e.gainLabel, "new label", 3, juce::Rectangle<int> (1, 35, 72, 20) },
+        { &e.frequencyView, nullptr, std::nullopt, juce::Rectangle<int> (75, 28, 525, 222) },
+        { &e.deltaLabel, "new label", 1, juce::Rectangle<int> (1, 189, 72, 20) },
+    };
+
+    ASSERT_EQ (e.getWidth(), 600);
+    ASSERT_EQ (e.getHeight(), 250);
+
+    int previousIndex = -1;
+    for (const auto& child : children)
+    {
+        SCOPED_TRACE (child.component->getName() + " at " + child.component->getBounds().toString());
+
+        const auto index = e.getIndexOfChildComponent (child.component);
+        EXPECT_GT (index, previousIndex); // each above the ones before it
+        previousIndex = index;
+
+        EXPECT_TRUE (child.component->isVisible());
+        if (child.name != nullptr)
+        {
+            EXPECT_EQ (child.component->getName(), child.name);
+        }
+        if (child.bounds.has_value())
+        {
+            EXPECT_EQ (child.component->getBounds(), *child.bounds);
+        }
+
+        // What the host hears over the child, through the wrapper it talks to.
+        if (child.component != &e.frequencyView)
+        {
+            EXPECT_EQ (wrapper->getControlParameterIndex (*child.component), child.parameter.value_or (-1));
+        }
+    }
+
+    // The preset name sits in the middle of the editor, undo and redo right of the bar.
+    const auto nameCentre = e.getLocalArea (&e.presetSection, e.presetSection.nameLabel.getBounds()).getCentreX();
+    EXPECT_NEAR (nameCentre, 300, 1);
+    EXPECT_EQ (e.undoButton.getBounds(), juce::Rectangle<int> (e.presetSection.getRight() + 4, 4, 20, 20));
+    EXPECT_EQ (e.redoButton.getBounds(), juce::Rectangle<int> (e.undoButton.getRight(), 4, 20, 20));
+
+    // The settings page is there but not shown.
+    EXPECT_EQ (e.settingsPane->getParentComponent(), &e);
+    EXPECT_FALSE (e.settingsPane->isVisible());
+    EXPECT_EQ (e.guiBlocker, nullptr);
+}
+
+TEST_F (QuorlinGUITest, TheHostHearsTheBandNearestTheMouseWithinTenPixels)
+{
+    struct Case
+    {
+        std::vector<std::pair<float, float>> points;
+        int mouseX;
+        int parameter;
+    };
+
+    const Case cases[] = {
+        { { { 100.5f, 50.0f } }, 110, 4 },                          // 9.5 px away
+        { { { 100.0f, 50.0f } }, 110, -1 },                         // 10 px away
+        { { { 100.0f, 50.0f }, { 116.0f, 50.0f } }, 108, 4 },       // a tie: the lower band
+        { { { 100.0f, 50.0f }, { 115.0f, 50.0f } }, 110, 5 },       // strictly nearer wins
+        { { { 0.0f, 0.0f }, { 50.0f, 0.0f }, { 200.0f, 0.0f } }, 203, 6 },
+        { {}, 110, -1 },                                            // no bands
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("mouse at " + juce::String (c.mouseX));
+        EXPECT_EQ (QuorlinGUI::bandParameterNear (c.points, c.mouseX), c.parameter);
+    }
+}
+
+TEST_F (QuorlinGUITest, UndoRedoAndSnapshotKeysAreTakenAndEveryOtherKeyIsLeftToTheHost)
+{
+    using juce::ModifierKeys;
+    const auto ctrl = ModifierKeys::ctrlModifier;
+    const auto shift = ModifierKeys::shiftModifier;
+    const auto alt = ModifierKeys::altModifier;
+
+    struct Case
+    {
+        int keyCode;
+        int modifiers;
+        bool handled;
+        double gainAfter; ///< 1 unchanged, the default -6 after an undo, 2 after a redo
+    };
+
+    const Case cases[] = {
+        { 'z', ctrl, true, -6.0 },
+        { 'Z', ctrl, true, -6.0 },
+        { 'z', ctrl | shift, true, 2.0 },
+        { 'y', ctrl, true, 2.0 },
+        { 'z', ctrl | alt, false, 1.0 },
+        { 'z', 0, false, 1.0 },
+        { 'y', ctrl | shift, false, 1.0 },
+        { 's', ctrl, false, 1.0 }, // the host's save key
+        { 'x', ctrl, false, 1.0 },
+        { juce::KeyPress::spaceKey, 0, false, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::KeyPress (c.keyCode, ModifierKeys (c.modifiers), 0).getTextDescription());
+
+        processor->undoManager.clearUndoHistory();
+        params().removeProperty (hvk::id::gain, nullptr);
+        params().setProperty (hvk::id::gain, -6.0, nullptr);
+        prepareUndoAndRedo();
+
+        EXPECT_EQ (editor().keyPressed (juce::KeyPress (c.keyCode, ModifierKeys (c.modifiers), 0)), c.handled);
+        EXPECT_EQ (gain(), c.gainAfter);
+    }
+
+    const auto pictures = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    EXPECT_FALSE (pictures.getChildFile ("Quorlin.pdf").exists());
+}
+
+TEST_F (QuorlinGUITest, CtrlAltSWritesTheSnapshotAndANumberedSiblingTheSecondTime)
+{
+    const auto snapshotKey = juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0);
+    const auto first = juce::File::getSpecialLocation (juce::File::userPicturesDirectory).getChildFile ("Quorlin.pdf");
+    const auto second = first.getSiblingFile ("Quorlin(2).pdf");
+
+    EXPECT_TRUE (editor().keyPressed (snapshotKey));
+    ASSERT_TRUE (first.existsAsFile());
+    const auto firstBytes = first.loadFileAsString();
+    EXPECT_TRUE (firstBytes.startsWith ("%PDF"));
+    EXPECT_TRUE (editor().snapshotNotice.isVisible());
+    EXPECT_TRUE (editor().snapshotNotice.getText().contains (first.getFullPathName()));
+
+    EXPECT_TRUE (editor().keyPressed (snapshotKey));
+    ASSERT_TRUE (second.existsAsFile());
+    EXPECT_EQ (first.loadFileAsString(), firstBytes); // never overwritten
+    EXPECT_TRUE (editor().snapshotNotice.getText().contains (second.getFullPathName()));
+}
+
+TEST_F (QuorlinGUITest, AFailedSnapshotTellsWhyAndTheKeyIsStillTaken)
+{
+    // A plain file where the pictures folder should be: no folder can be made.
+    const auto pictures = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    ASSERT_TRUE (pictures.deleteRecursively());
+    ASSERT_TRUE (pictures.getParentDirectory().createDirectory());
+    ASSERT_TRUE (pictures.replaceWithText ("not a folder"));
+
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0)));
+    EXPECT_TRUE (editor().snapshotNotice.isVisible());
+    EXPECT_TRUE (editor().snapshotNotice.getText().startsWith ("Snapshot not written"));
+}
+
+TEST_F (QuorlinGUITest, UndoAndRedoButtonsFollowTheUndoManager)
+{
+    auto& e = editor();
+    const auto settle = [] { dispatchMessages(); };
+
+    settle();
+    EXPECT_FALSE (e.undoButton.isEnabled());
+    EXPECT_FALSE (e.redoButton.isEnabled());
+
+    params().setProperty (hvk::id::gain, 3.0, &processor->undoManager);
+    settle();
+    EXPECT_TRUE (e.undoButton.isEnabled());
+    EXPECT_FALSE (e.redoButton.isEnabled());
+
+    e.undoButton.triggerClick();
+    hvk::test::pumpMessagesUntil ([&] { return e.redoButton.isEnabled(); });
+    EXPECT_FALSE (e.undoButton.isEnabled());
+    EXPECT_TRUE (e.redoButton.isEnabled());
+
+    e.redoButton.triggerClick();
+    hvk::test::pumpMessagesUntil ([&] { return e.undoButton.isEnabled(); });
+    EXPECT_EQ (gain(), 3.0);
+
+    // A new edit after an undo leaves nothing to redo.
+    processor->undoManager.undo();
+    processor->undoManager.beginNewTransaction();
+    params().setProperty (hvk::id::gain, 4.0, &processor->undoManager);
+    settle();
+    EXPECT_TRUE (e.undoButton.isEnabled());
+    EXPECT_FALSE (e.redoButton.isEnabled());
+}
+
+TEST_F (QuorlinGUITest, TheEnableSwitchWritesBypassAsOneStepAndFollowsUndo)
+{
+    auto& e = editor();
+    ASSERT_FALSE (static_cast<bool> (params()[hvk::id::bypass]));
+    ASSERT_TRUE (e.enableButton.getToggleState());
+
+    int clicks = 0;
+    e.enableButton.onStateChange = nullptr;
+    const auto previousClick = e.enableButton.onClick;
+    e.enableButton.onClick = [&] { ++clicks; previousClick(); };
+
+    e.enableButton.triggerClick();
+    hvk::test::pumpMessagesUntil ([&] { return clicks == 1; });
+    EXPECT_TRUE (static_cast<bool> (params()[hvk::id::bypass]));
+    EXPECT_FALSE (e.enableButton.getToggleState());
+
+    ASSERT_TRUE (processor->undoManager.undo());
+    EXPECT_FALSE (static_cast<bool> (params()[hvk::id::bypass]));
+    EXPECT_TRUE (e.enableButton.getToggleState());
+    EXPECT_FALSE (processor->undoManager.canUndo()); // it was one step
+    EXPECT_EQ (clicks, 1);                           // followed without a click
+
+    // A host's bypass moves the switch too.
+    params().setProperty (hvk::id::bypass, true, nullptr);
+    EXPECT_FALSE (e.enableButton.getToggleState());
+}
+
+TEST_F (QuorlinGUITest, KnobsAndTheListenSwitchFollowTheirParameters)
+{
+    auto& e = editor();
+
+    params().setProperty (quorlin::id::resolution, 100.0, nullptr);
+    params().setProperty (hvk::id::gain, 24.0, nullptr);
+    params().setProperty (quorlin::id::listenmasked, true, nullptr);
+
+    EXPECT_NEAR (e.resolutionKnob.getValue(), 1.0, 1e-4);
+    EXPECT_NEAR (e.gainKnob.getValue(), 1.0, 1e-4);
+    EXPECT_TRUE (e.listenButton.getToggleState());
+    EXPECT_FALSE (processor->undoManager.canUndo()); // following writes nothing back
+
+    EXPECT_TRUE (e.resolutionKnob.hasResetValue);
+    EXPECT_EQ (e.resolutionKnob.resetValue, 50.0);
+    EXPECT_EQ (e.gainKnob.resetValue, 0.0);
+}
+
+TEST_F (QuorlinGUITest, TheSettingsPageOpensOverTheBlockerAndAClickOnTheBlockerClosesIt)
+{
+    auto& e = editor();
+
+    e.settingsButton.triggerClick();
+    hvk::test::pumpMessagesUntil ([&] { return e.isShowingSettings(); });
+    ASSERT_TRUE (e.isShowingSettings());
+    ASSERT_NE (e.guiBlocker, nullptr);
+    EXPECT_EQ (e.guiBlocker->getBounds(), e.getLocalBounds());
+    EXPECT_EQ (e.settingsPane->getBounds(), juce::Rectangle<int> (100, 25, 400, 200));
+    EXPECT_GT (e.getIndexOfChildComponent (e.settingsPane.get()), e.getIndexOfChildComponent (e.guiBlocker.get()));
+    EXPECT_GT (e.getIndexOfChildComponent (e.guiBlocker.get()), e.getIndexOfChildComponent (&e.deltaLabel));
+
+    // A real click on the blocker, next to the page.
+    hvk::test::FocusedWindow window (*wrapper);
+    juce::Component corner;
+    corner.setBounds (2, 200, 10, 10);
+    e.addAndMakeVisible (corner);
+    corner.setInterceptsMouseClicks (false, false);
+    window.click (corner);
+    e.removeChildComponent (&corner);
+
+    EXPECT_FALSE (e.isShowingSettings());
+    EXPECT_EQ (e.guiBlocker, nullptr);
+
+    // The gear opens it again.
+    e.gearButton.triggerClick();
+    hvk::test::pumpMessagesUntil ([&] { return e.isShowingSettings(); });
+    EXPECT_TRUE (e.isShowingSettings());
+}
+
+TEST_F (QuorlinGUITest, ASchemeChangeRebuildsTheEditorOnceAndShowsTheSettingsAgain)
+{
+    installShippedSchemes();
+    params().setProperty (quorlin::id::resolution, 40.0, nullptr);
+    editor().showGlobalSettings();
+    dispatchMessages();
+
+    juce::Component::SafePointer<juce::Component> former (&editor());
+    AddedEditors added;
+    wrapper->addComponentListener (&added);
+
+    editor().settingsPane->colorSchemeBox.setText ("dark", juce::sendNotificationSync);
+    ASSERT_EQ (globalParams()[hvk::id::guicolorscheme].toString(), "dark");
+    hvk::test::pumpMessagesUntil ([&] { return former == nullptr; });
+    dispatchMessages (100);
+    wrapper->removeComponentListener (&added);
+
+    EXPECT_EQ (former, nullptr);
+    auto& rebuilt = editor();
+    EXPECT_EQ (added.editors, std::set<juce::Component*> { &rebuilt }); // built once
+
+    EXPECT_TRUE (rebuilt.isShowingSettings());
+    EXPECT_EQ (rebuilt.getParentComponent(), wrapper.get());
+    EXPECT_EQ (rebuilt.getBounds().getTopLeft(), juce::Point<int>());
+    EXPECT_NEAR (rebuilt.resolutionKnob.getValue(), 0.4, 1e-4);
+    // Drawn in the new scheme: the dark one's background is not the default's.
+    EXPECT_NE (rebuilt.getColor ("backgroundtop"), 0xFFDCDCDCu);
+    EXPECT_EQ (wrapper->getNumChildComponents(), 1);
+}
+
+TEST_F (QuorlinGUITest, AnEditorClosedBeforeItsRebuildRunsLeavesTheRebuildWithoutEffect)
+{
+    installShippedSchemes();
+    editor().settingsPane->colorSchemeBox.setText ("dark", juce::sendNotificationSync);
+
+    // The host closes the window before the posted rebuild runs.
+    wrapper.reset();
+    dispatchMessages (200);
+
+    EXPECT_EQ (hvk::PluginEditor::openEditorCount.load(), 0);
+    EXPECT_EQ (static_cast<int> (params()[hvk::id::editorsopen]), 0);
+}
