@@ -16,12 +16,13 @@
 
 namespace
 {
-    /** JUCE's GUI machinery and one processor, kept for the whole run. */
-    QuorlinAudioProcessor& sharedProcessor()
+    /** JUCE's GUI machinery, started once and left running until the
+        process ends: shutting it down among the other static destructors
+        would pull the message manager from under objects still in them. */
+    void startJuceGui()
     {
-        static juce::ScopedJuceInitialiser_GUI juce;
-        static QuorlinAudioProcessor processor;
-        return processor;
+        static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (juce);
     }
 
     void setScale (QuorlinAudioProcessor& processor, int percent)
@@ -38,7 +39,8 @@ namespace
 
     void BM_EditorOpening (benchmark::State& state)
     {
-        auto& processor = sharedProcessor();
+        startJuceGui();
+        QuorlinAudioProcessor processor;
         setScale (processor, static_cast<int> (state.range (0)));
 
         for (auto _ : state)
@@ -56,7 +58,8 @@ namespace
 
     void BM_EditorFullRepaint (benchmark::State& state)
     {
-        auto& processor = sharedProcessor();
+        startJuceGui();
+        QuorlinAudioProcessor processor;
         setScale (processor, static_cast<int> (state.range (0)));
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());

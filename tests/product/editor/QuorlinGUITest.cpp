@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -364,4 +366,52 @@ TEST_F (QuorlinGUITest, AnEditorClosedBeforeItsRebuildRunsLeavesTheRebuildWithou
 
     EXPECT_EQ (hvk::PluginEditor::openEditorCount.load(), 0);
     EXPECT_EQ (static_cast<int> (params()[hvk::id::editorsopen]), 0);
+}
+
+// Switched on once host-thread restores are handed to the message thread: the
+// processor still merges a restored state on the calling thread.
+TEST_F (QuorlinGUITest, DISABLED_AStateRestoredFromAHostThreadReachesTheEditorOnTheMessageThreadOnly)
+{
+    auto& e = editor();
+
+    // A saved state with other values than the defaults.
+    auto tree = params();
+    tree.setProperty (quorlin::id::resolution, 20.0, nullptr);
+    tree.setProperty (hvk::id::gain, 24.0, nullptr);
+    tree.setProperty (quorlin::id::listenmasked, true, nullptr);
+    tree.setProperty (hvk::id::bypass, true, nullptr);
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    tree.setProperty (quorlin::id::resolution, 75.0, nullptr);
+    tree.setProperty (hvk::id::gain, -6.0, nullptr);
+    tree.setProperty (quorlin::id::listenmasked, false, nullptr);
+    tree.setProperty (hvk::id::bypass, false, nullptr);
+
+    /** Notes whether the tree told anyone of a change on another thread. */
+    struct ThreadProbe : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                offMessageThread = true;
+        }
+        std::atomic<bool> offMessageThread { false };
+    } probe;
+    tree.addListener (&probe);
+
+    std::atomic<bool> restored { false };
+    std::thread host ([&] {
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        restored = true;
+    });
+    hvk::test::pumpMessagesUntil ([&] { return restored.load(); });
+    host.join();
+    dispatchMessages (200);
+    tree.removeListener (&probe);
+
+    EXPECT_FALSE (probe.offMessageThread.load());
+    EXPECT_NEAR (e.resolutionKnob.getValue(), 0.2, 1e-4);
+    EXPECT_NEAR (e.gainKnob.getValue(), 1.0, 1e-4);
+    EXPECT_TRUE (e.listenButton.getToggleState());
+    EXPECT_FALSE (e.enableButton.getToggleState());
 }
