@@ -14,10 +14,10 @@ namespace hvk
         removeListener (this);
     }
 
-    void IconButtonVT::attachToProperty (juce::ValueTree& tree, const juce::Identifier& propertyToFollow, juce::UndoManager* undoManager)
+    void IconButtonVT::attachToProperty (juce::ValueTree tree, const juce::Identifier& propertyToFollow, juce::UndoManager* undoManager)
     {
         setClickingTogglesState (true);
-        dataTree = DataTree (tree, undoManager);
+        dataTree = DataTree (std::move (tree), undoManager);
         property = propertyToFollow;
 
         dataTree.watchProperty (property, [this] (const juce::var& value)

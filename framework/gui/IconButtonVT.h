@@ -31,7 +31,7 @@ namespace hvk
             toggles, and each toggle is written through `undoManager` (not
             owned, may be null; must outlive the button). The toggle takes the
             property's current value at once. */
-        void attachToProperty (juce::ValueTree& tree, const juce::Identifier& property, juce::UndoManager* undoManager);
+        void attachToProperty (juce::ValueTree tree, const juce::Identifier& property, juce::UndoManager* undoManager);
 
         void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

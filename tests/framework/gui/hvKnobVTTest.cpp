@@ -191,6 +191,26 @@ TEST (hvKnobVT, WheelStepsAreClampedBeforeTheFineFactorAndIgnoreRepeatsAndSidewa
     }
 }
 
+TEST (hvKnobVT, ADisabledKnobOrOneInADisabledParentIgnoresDragAndWheel)
+{
+    for (const bool parentDisabled : { false, true })
+    {
+        BoundKnob bound (percent, 50.0f);
+        juce::Component parent;
+        parent.addAndMakeVisible (bound.knob);
+        (parentDisabled ? static_cast<juce::Component&> (parent) : bound.knob).setEnabled (false);
+
+        bound.knob.mouseDown (mouseEvent (bound.knob, { 25.0f, 25.0f }, left));
+        bound.knob.mouseDrag (mouseEvent (bound.knob, { 75.0f, 25.0f }, left));
+        bound.knob.mouseUp (mouseEvent (bound.knob, { 75.0f, 25.0f }, none));
+        bound.knob.mouseWheelMove (mouseEvent (bound.knob, { 25.0f, 25.0f }, none, 1), wheel (1.0f));
+        bound.settle();
+
+        EXPECT_EQ (bound.counter.writes, 0) << (parentDisabled ? "parent" : "knob");
+        parent.removeChildComponent (&bound.knob);
+    }
+}
+
 TEST (hvKnobVT, ShiftSnapsDragAndWheelToGridPointsOfEveryLevel)
 {
     const ScopedModifiers shift (juce::ModifierKeys::shiftModifier);
