@@ -128,11 +128,11 @@ TEST_F (PopupValueEditorTest, ALostForegroundClosesAndCommitsButOnlyAfterItWasSe
     ASSERT_NE (findPopup(), nullptr) << "closed before the window ever had the focus";
 
     foreground = true;
-    pumpMessages (300);
+    pumpMessages (700); // several checks, even on a loaded machine
     ASSERT_NE (findPopup(), nullptr);
 
     foreground = false;
-    ASSERT_TRUE (closes (1000)) << "still open after the application left the foreground";
+    ASSERT_TRUE (closes()) << "still open after the application left the foreground";
     EXPECT_EQ (readout.getText(), "7");
     EXPECT_EQ (heard.texts, std::vector<juce::String> { "7" });
 }
