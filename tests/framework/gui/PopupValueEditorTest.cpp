@@ -171,6 +171,14 @@ TEST_F (PopupValueEditorTest, TheEditorOrTheListenerMayBeDeletedWhileItIsOpen)
     window->pressKey (returnKey); // nobody left to tell
     ASSERT_TRUE (closes());
 
+    auto target = std::make_unique<juce::Label>();
+    editor->addAndMakeVisible (*target);
+    hvk::PopupValueEditor::launchForLabel ("mix", readout.getBounds(), *editor, *target);
+    window->typeText ("4");
+    target.reset();
+    window->pressKey (returnKey);
+    ASSERT_TRUE (closes());
+
     openOnReadout();
     window->typeText ("3");
     editor.reset(); // as a host closes the plug-in's window
