@@ -13,7 +13,7 @@ packages=(
     lv2-dev liblilv-dev libsuil-dev
     libspeexdsp-dev libboost-dev libfftw3-dev libcairo2-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth poppler-utils
+    xvfb xauth poppler-utils valgrind
 )
 
 missing=()

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
     struct Shot
@@ -20,6 +22,11 @@ namespace
             return juce::String ("editor-") + scheme + "-" + juce::String (scale) + (settings ? "-settings" : "");
         }
     };
+
+    void PrintTo (const Shot& shot, std::ostream* stream)
+    {
+        *stream << shot.name();
+    }
 
     class EditorScreenshotTest : public quorlin::test::ProductEditorTest,
                                  public ::testing::WithParamInterface<Shot>
