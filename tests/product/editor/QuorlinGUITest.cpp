@@ -297,9 +297,10 @@ TEST_F (QuorlinGUITest, KnobsAndTheListenSwitchFollowTheirParameters)
 TEST_F (QuorlinGUITest, TheSettingsPageOpensOverTheBlockerAndAClickOnTheBlockerClosesIt)
 {
     auto& e = editor();
+    hvk::test::FocusedWindow window (*wrapper);
 
-    e.settingsButton.triggerClick();
-    hvk::test::pumpMessagesUntil ([&] { return e.isShowingSettings(); });
+    // A click on the product name reaches the settings button under it.
+    window.click (e.productNameLabel);
     ASSERT_TRUE (e.isShowingSettings());
     ASSERT_NE (e.guiBlocker, nullptr);
     EXPECT_EQ (e.guiBlocker->getBounds(), e.getLocalBounds());
@@ -307,21 +308,16 @@ TEST_F (QuorlinGUITest, TheSettingsPageOpensOverTheBlockerAndAClickOnTheBlockerC
     EXPECT_GT (e.getIndexOfChildComponent (e.settingsPane.get()), e.getIndexOfChildComponent (e.guiBlocker.get()));
     EXPECT_GT (e.getIndexOfChildComponent (e.guiBlocker.get()), e.getIndexOfChildComponent (&e.deltaLabel));
 
-    // A real click on the blocker, next to the page.
-    hvk::test::FocusedWindow window (*wrapper);
-    juce::Component corner;
-    corner.setBounds (2, 200, 10, 10);
-    e.addAndMakeVisible (corner);
-    corner.setInterceptsMouseClicks (false, false);
-    window.click (corner);
-    e.removeChildComponent (&corner);
-
+    // A click on the blocker beside the page, over the listen switch: the
+    // page closes and the switch below stays as it was.
+    const auto listenBefore = e.listenButton.getToggleState();
+    window.click (e.listenButton);
     EXPECT_FALSE (e.isShowingSettings());
     EXPECT_EQ (e.guiBlocker, nullptr);
+    EXPECT_EQ (e.listenButton.getToggleState(), listenBefore);
 
     // The gear opens it again.
-    e.gearButton.triggerClick();
-    hvk::test::pumpMessagesUntil ([&] { return e.isShowingSettings(); });
+    window.click (e.gearButton);
     EXPECT_TRUE (e.isShowingSettings());
 }
 
