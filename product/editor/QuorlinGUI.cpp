@@ -275,7 +275,7 @@ void QuorlinGUI::resized()
     // Laid out once at its own place first, so that its name label has its
     // final bounds; then moved so that the preset name sits in the middle.
     presetSection.setBounds (0, 5, 220, 18);
-    const auto& name = presetSection.nameLabel;
+    const auto& name = *presetSection.nameLabel;
     presetSection.setBounds (w / 2 - name.getX() - name.getWidth() / 2, 5, 220, 18);
 
     undoButton.setBounds (presetSection.getRight() + 4, 4, 20, 20);
@@ -365,14 +365,14 @@ void QuorlinGUI::showSnapshotNotice (const juce::String& text)
 }
 
 //==============================================================================
-int QuorlinGUI::bandParameterNear (const std::vector<std::pair<float, float>>& bandPoints, int mouseX)
+int QuorlinGUI::bandParameterNear (const std::vector<juce::Point<float>>& bandPoints, int mouseX)
 {
     int nearestBand = -1;
     float nearestDistance = 0.0f;
 
     for (size_t band = 0; band < bandPoints.size(); ++band)
     {
-        const auto distance = std::abs (bandPoints[band].first - static_cast<float> (mouseX));
+        const auto distance = std::abs (bandPoints[band].x - static_cast<float> (mouseX));
         if (nearestBand < 0 || distance < nearestDistance)
         {
             nearestBand = static_cast<int> (band);

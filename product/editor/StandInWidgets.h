@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <utility>
+#include <memory>
 #include <vector>
 
 /** Plain JUCE stand-ins for the widgets that are not part of the build yet:
@@ -18,15 +18,15 @@ namespace quorlin::standin
     public:
         explicit PresetSection (hvk::PluginEditor& editor)
         {
-            nameLabel.setColour (juce::Label::textColourId, juce::Colour (editor.getColor ("presettext")));
-            nameLabel.setJustificationType (juce::Justification::centred);
-            addAndMakeVisible (nameLabel);
+            nameLabel->setColour (juce::Label::textColourId, juce::Colour (editor.getColor ("presettext")));
+            nameLabel->setJustificationType (juce::Justification::centred);
+            addAndMakeVisible (*nameLabel);
             setSize (280, 20);
         }
 
-        void resized() override { nameLabel.setBounds (20, 0, juce::jmax (0, getWidth() - 60), getHeight()); }
+        void resized() override { nameLabel->setBounds (20, 0, juce::jmax (0, getWidth() - 60), getHeight()); }
 
-        juce::Label nameLabel { "preset name", "Preset Name" };
+        std::unique_ptr<juce::Label> nameLabel = std::make_unique<juce::Label> ("preset name", "Preset Name");
     };
 
     /** The frequency view's place: band points in view pixels, no drawing. */
@@ -38,6 +38,6 @@ namespace quorlin::standin
         void flushMouseGuides() {}
 
         bool borderLeft = true, borderRight = true, borderTop = true, borderBottom = true;
-        std::vector<std::pair<float, float>> bandPoints;
+        std::vector<juce::Point<float>> bandPoints;
     };
 } // namespace quorlin::standin

@@ -104,7 +104,7 @@ TEST_F (QuorlinGUITest, ChildrenStandInTheirOrderWithNamesParametersAndBounds)
     }
 
     // The preset name sits in the middle of the editor, undo and redo right of the bar.
-    const auto nameCentre = e.getLocalArea (&e.presetSection, e.presetSection.nameLabel.getBounds()).getCentreX();
+    const auto nameCentre = e.getLocalArea (&e.presetSection, e.presetSection.nameLabel->getBounds()).getCentreX();
     EXPECT_NEAR (nameCentre, 300, 1);
     EXPECT_EQ (e.undoButton.getBounds(), juce::Rectangle<int> (e.presetSection.getRight() + 4, 4, 20, 20));
     EXPECT_EQ (e.redoButton.getBounds(), juce::Rectangle<int> (e.undoButton.getRight(), 4, 20, 20));
@@ -119,7 +119,7 @@ TEST_F (QuorlinGUITest, TheHostHearsTheBandNearestTheMouseWithinTenPixels)
 {
     struct Case
     {
-        std::vector<std::pair<float, float>> points;
+        std::vector<juce::Point<float>> points;
         int mouseX;
         int parameter;
     };
