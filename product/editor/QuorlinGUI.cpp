@@ -104,6 +104,10 @@ QuorlinGUI::QuorlinGUI (QuorlinAudioProcessor& processorToEdit)
     setSize (600, 250);
     setOpaque (true);
 
+    // A click anywhere in the editor gives it the keys, so that its shortcuts
+    // work once the user has clicked into it, as in any window.
+    setWantsKeyboardFocus (true);
+
     // The scheme file may override the product colours like any other.
     globalParamsTree = dataTree.getChildWithName (hvk::id::globalparams);
     colorScheme->loadScheme (globalParamsTree[hvk::id::guicolorscheme].toString());

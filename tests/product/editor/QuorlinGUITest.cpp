@@ -185,6 +185,20 @@ TEST_F (QuorlinGUITest, UndoRedoAndSnapshotKeysAreTakenAndEveryOtherKeyIsLeftToT
     EXPECT_FALSE (pictures.getChildFile ("Quorlin.pdf").exists());
 }
 
+TEST_F (QuorlinGUITest, AfterAClickIntoTheEditorItsKeysReachItThroughTheWindow)
+{
+    auto& e = editor();
+    prepareUndoAndRedo();
+    hvk::test::FocusedWindow window (*wrapper);
+
+    window.click (e.frequencyView);
+    EXPECT_TRUE (window.pressKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (gain(), -6.0);
+
+    // The host's save key goes on to the host.
+    EXPECT_FALSE (window.pressKey (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
+}
+
 TEST_F (QuorlinGUITest, CtrlAltSWritesTheSnapshotAndANumberedSiblingTheSecondTime)
 {
     const auto snapshotKey = juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0);
