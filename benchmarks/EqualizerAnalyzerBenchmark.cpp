@@ -83,7 +83,8 @@ namespace
         const auto mix = randomStereo (sampleRate, 3);
 
         AnalyzerController controller;
-        controller.prepare (sampleRate, hostBlock, redrawRate);
+        controller.prepare (sampleRate, redrawRate);
+        controller.followEditors (1);
         const auto samplesPerRedraw = sampleRate / redrawRate;
         double nextRedraw = samplesPerRedraw;
 
@@ -101,8 +102,8 @@ namespace
                 if (withDisplayCurve && start + n >= nextRedraw)
                 {
                     nextRedraw += samplesPerRedraw;
-                    if (controller.deltaAnalyzer.analyzer.takeNewResult())
-                        controller.deltaAnalyzer.updateCurve();
+                    if (controller.getAnalyzer()->analyzer.takeNewResult())
+                        controller.getAnalyzer()->updateCurve();
                 }
             }
 

@@ -19,6 +19,9 @@ namespace hvk
         constexpr int point20k = 13;
         constexpr int pointTop = 14;
 
+        /** Seconds of audio that must pass between two designs while gains keep changing. */
+        constexpr double secondsBetweenDesigns = 0.005;
+
         constexpr float gainAt20kDb = -80.0f;
         constexpr float gainAtTopDb = -140.0f;
 
@@ -123,6 +126,7 @@ namespace hvk
         if (newSampleRate != sampleRate)
         {
             sampleRate = newSampleRate;
+            minimumSamplesBetweenDesigns = std::max (1, (int) (secondsBetweenDesigns * newSampleRate));
             setPointPositions (newSampleRate);
             dirty.store (true, std::memory_order_release);
         }
@@ -131,8 +135,10 @@ namespace hvk
         {
             blockSize = newBlockSize;
 
+            // One partition per block: each block then completes about one
+            // partition, the cheapest split of the FIR's work.
             for (auto& convolver : engine.convolvers)
-                convolver.prepare (blockSize / 2, engine.impulse.getData(), firLength);
+                convolver.prepare (blockSize, engine.impulse.getData(), firLength);
         }
 
         for (auto& convolver : engine.convolvers)
@@ -145,6 +151,8 @@ namespace hvk
 
         if (dirty.exchange (false, std::memory_order_acquire))
             redesign();
+
+        samplesSinceDesign = minimumSamplesBetweenDesigns;
     }
 
     void EqualizerController::setPointPositions (double newSampleRate) noexcept
@@ -187,7 +195,17 @@ namespace hvk
             return false;
 
         redesign();
+        samplesSinceDesign = 0;
         return true;
+    }
+
+    bool EqualizerController::redesignIfDue (int numSamples) noexcept
+    {
+        const auto designed = samplesSinceDesign >= minimumSamplesBetweenDesigns && redesignIfDirty();
+
+        // Stops counting once a design is due: it stays due until a change comes.
+        samplesSinceDesign = std::min (samplesSinceDesign + std::max (numSamples, 0), minimumSamplesBetweenDesigns);
+        return designed;
     }
 
     //==============================================================================
