@@ -130,6 +130,15 @@ namespace hvk
         /** True when a band changed since the last design. Any thread. */
         bool isDirty() const noexcept { return dirty.load (std::memory_order_acquire); }
 
+        /** Does ahead, in both convolvers, most of the work of their next
+            completed partition (see FastConv::prepareNextCompletion): for the
+            block before one that must stay light. Render thread. */
+        void prepareNextCompletions() noexcept
+        {
+            for (auto& convolver : engine.convolvers)
+                convolver.prepareNextCompletion();
+        }
+
         /** Filters count samples of channel 0 or 1 in place. Render thread. */
         void process (int channel, float* samples, int count) noexcept
         {

@@ -80,6 +80,11 @@ bool CodecResidualExtractor::isReady() const noexcept
            && monoEncoder != nullptr && monoDecoder != nullptr;
 }
 
+int CodecResidualExtractor::samplesToFrameEnd() const noexcept
+{
+    return frameSize - state->gathered;
+}
+
 int CodecResidualExtractor::bitRatePerChannel (double resolutionValue) noexcept
 {
     const auto clamped = juce::jlimit (0.0, 1.0, std::isfinite (resolutionValue) ? resolutionValue : 0.0);

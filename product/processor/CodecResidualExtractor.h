@@ -76,6 +76,9 @@ public:
         block that carries the codec's heaviest work. Render thread. */
     bool completedFrame() const noexcept { return frameCompleted; }
 
+    /** Samples per channel still to come before the current frame is complete (1..frameSize). */
+    int samplesToFrameEnd() const noexcept;
+
     /** Delay of the decoded signal (and of the residual) behind the input, in
         samples at the prepared rate: one frame plus the decoder's look-ahead. */
     int getLatency() const noexcept { return latency; }

@@ -222,6 +222,11 @@ void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce
     for (int c = 0; c < numChannels; ++c)
         equalizer->process (c, internal.getWritePointer (c), internalCount);
 
+    // When the next block of the same length will complete a codec frame, it
+    // gets the least of the filter's work: most of it is done here.
+    if (codec->samplesToFrameEnd() <= internalCount)
+        equalizer->prepareNextCompletions();
+
     rateConverter->toHost (processedBuffer, numSamples);
 
     for (int c = 0; c < numChannels; ++c)
