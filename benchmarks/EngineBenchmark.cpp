@@ -42,6 +42,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -484,8 +485,17 @@ namespace
         return (double) resident * (double) sysconf (_SC_PAGESIZE);
     }
 
+    /** Bytes the heap holds for the program (Linux, glibc). */
+    double heapBytesInUse()
+    {
+        const auto info = mallinfo2();
+        return (double) info.uordblks + (double) info.hblkhd;
+    }
+
     /** What each instance beyond the first adds to the resident memory, at
-        48 kHz stereo with no editor open, after a second of rendering. */
+        48 kHz stereo with no editor open, after a second of rendering; and
+        to the heap in use, which memory freed by earlier benchmarks does not
+        hide (the resident figure holds only for a run of its own). */
     void instanceMemory (benchmark::State& state)
     {
         constexpr double sampleRate = 48000.0;
@@ -505,6 +515,7 @@ namespace
             plugins.push_back (std::make_unique<PreparedPlugin> (sampleRate, blockSize));
             renderSecond (*plugins.back());
             const auto withOne = residentBytes();
+            const auto heapWithOne = heapBytesInUse();
 
             for (int i = 0; i < extraInstances; ++i)
             {
@@ -513,6 +524,7 @@ namespace
             }
 
             state.counters["bytes_per_instance"] = (residentBytes() - withOne) / extraInstances;
+            state.counters["heap_per_instance"] = (heapBytesInUse() - heapWithOne) / extraInstances;
         }
     }
 
@@ -555,6 +567,6 @@ BENCHMARK (frameBlockColdCache)
     ->Iterations (5)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (automatedBand)->Name ("Engine/AutomatedBand")->ArgNames ({"rate", "block"})->Args ({48000, 64})->Unit (benchmark::kMillisecond);
-BENCHMARK (instanceMemory)->Name ("Engine/InstanceMemory")->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceMemory)->Name ("Engine/InstanceMemory")->Iterations (1)->Repetitions (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (bareCodecPerSecond)->Name ("Engine/BareOpus")->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({"rate", "block"})->Args ({96000, 512})->Unit (benchmark::kMillisecond);
