@@ -88,6 +88,18 @@ namespace hvk
         bool hasTargetLabel = false;
         juce::Path outline;
 
+        /** Styles the two lines, shows the texts and sizes the box to its name. */
+        void setUpLines (const juce::String& nameText, const juce::String& valueText, juce::Label* target);
+
+        /** Takes the box's colours from the scheme of the editor it opens in. */
+        void takeSchemeColours (const juce::Component& parent);
+
+        /** Hands the box to a new modal pop-up over `area` and starts editing. */
+        static PopupValueEditor* openOver (std::unique_ptr<PopupValueEditor> box,
+                                           juce::Rectangle<int> area,
+                                           juce::Component& parent,
+                                           juce::Label::Listener* labelListener);
+
         void setListener (juce::Label::Listener* newListener);
         juce::Label::Listener* getLiveListener() const;
 
