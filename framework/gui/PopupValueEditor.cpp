@@ -76,7 +76,7 @@ namespace hvk
         juce::Component::SafePointer<LabelPVE> self (this);
 
         if (auto* box = findParentComponentOfClass<PopupValueEditor>())
-            box->labelTextChanged (this);
+            box->handOverShownText();
 
         if (self != nullptr)
             juce::Label::textEditorReturnKeyPressed (textEditor);
@@ -203,16 +203,36 @@ namespace hvk
 
     void PopupValueEditor::labelTextChanged (juce::Label* label)
     {
-        if (label != &valueLabel)
+        if (label == &valueLabel)
+            handOver (true);
+    }
+
+    void PopupValueEditor::handOverShownText()
+    {
+        handOver (false);
+    }
+
+    void PopupValueEditor::handOver (bool evenWhenTheTargetShowsIt)
+    {
+        const auto text = valueLabel.getText();
+
+        if (! hasTargetLabel)
+        {
+            if (auto* live = getLiveListener())
+                live->labelTextChanged (&valueLabel);
+            return;
+        }
+
+        if (targetLabel == nullptr)
             return;
 
-        if (hasTargetLabel)
-        {
-            if (targetLabel != nullptr)
-                targetLabel->setText (valueLabel.getText(), juce::sendNotification);
-        }
-        else if (auto* live = getLiveListener())
-            live->labelTextChanged (&valueLabel);
+        // A label tells its listeners only of a new text. A knob's read-out
+        // shows a rounded value ("1.20" for 1.2049): typing what it shows
+        // means that value, so the read-out must hear it all the same.
+        if (evenWhenTheTargetShowsIt && targetLabel->getText() == text)
+            targetLabel->setText (text.isEmpty() ? " " : juce::String(), juce::dontSendNotification);
+
+        targetLabel->setText (text, juce::sendNotification);
     }
 
     void PopupValueEditor::resized()

@@ -72,8 +72,13 @@ namespace hvk
         void resized() override;
         void popupDismissed (BorderlessPopup&) override {}
 
-        /** Called on the message thread by the value line: hands its text on. */
+        /** Called on the message thread by the value line once it took the
+            typed text: hands that on, even to a target that already shows it. */
         void labelTextChanged (juce::Label* label) override;
+
+        /** Hands on the text the value line shows, as Return does before the
+            typed text is taken over; a target that shows it hears nothing. */
+        void handOverShownText();
 
         juce::Colour backgroundColour { juce::Colours::white };
         juce::Colour textColour { juce::Colours::black };
@@ -100,6 +105,7 @@ namespace hvk
                                            juce::Component& parent,
                                            juce::Label::Listener* labelListener);
 
+        void handOver (bool evenWhenTheTargetShowsIt);
         void setListener (juce::Label::Listener* newListener);
         juce::Label::Listener* getLiveListener() const;
 
