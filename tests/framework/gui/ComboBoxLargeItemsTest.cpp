@@ -139,6 +139,7 @@ TEST_F (ComboBoxLargeItemsTest, AChoiceSelectsItsItemAndTellsTheListenersLaterAn
     ASSERT_NE (openMenu (window), nullptr);
     window.pressKey (juce::KeyPress (juce::KeyPress::downKey));
     window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (box->getSelectedId(), 2); // not yet: the choice comes back through the message loop
 
     ASSERT_TRUE (pumpMessagesUntil ([this] { return counter.changes > 0; }));
     EXPECT_EQ (box->getSelectedId(), 1);
