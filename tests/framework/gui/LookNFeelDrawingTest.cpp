@@ -68,6 +68,33 @@ namespace
         std::vector<std::unique_ptr<juce::Component>> children;
     };
 
+    /** Gives an editor a scheme whose selection colours no other palette has. */
+    struct DistinctSelectionScheme
+    {
+        explicit DistinctSelectionScheme (quorlin::test::TestEditor& editor)
+        {
+            folder.createDirectory();
+            folder.getChildFile ("Test.xml").replaceWithText (R"(<colorscheme>
+                <c id="selectionmain" r="10" g="200" b="30" a="255"/>
+                <c id="selectiondisabled" r="90" g="20" b="160" a="255"/>
+            </colorscheme>)");
+
+            editor.colorScheme = std::make_unique<hvk::ColorScheme> (folder);
+            EXPECT_TRUE (editor.colorScheme->loadScheme ("Test"));
+        }
+
+        ~DistinctSelectionScheme() { folder.deleteRecursively(); }
+
+        const juce::Colour main { 10, 200, 30 };
+        const juce::Colour disabled { 90, 20, 160 };
+        const juce::File folder = juce::File::createTempFile ("schemes");
+    };
+
+    juce::Colour paletteColour (const hvk::StaticIdentifier& id)
+    {
+        return juce::Colour (hvk::ColorScheme (juce::File()).getColor (id.getText()));
+    }
+
     bool matches (const juce::Image& image, const juce::String& name)
     {
         return testsupport::matchesReference (image, testsupport::referenceFolder ("framework/gui"), name);
@@ -340,22 +367,13 @@ TEST (LookNFeelDrawing, AnAlertWindowOutsideEveryEditorIsDrawnInTheDefaultPalett
 
 TEST (LookNFeelDrawing, ButtonFillsFollowTheStateAndTheHoldingEditorsScheme)
 {
-    // A scheme whose selection colours no other palette has.
-    const auto folder = juce::File::createTempFile ("schemes");
-    folder.createDirectory();
-    folder.getChildFile ("Test.xml").replaceWithText (R"(<colorscheme>
-        <c id="selectionmain" r="10" g="200" b="30" a="255"/>
-        <c id="selectiondisabled" r="90" g="20" b="160" a="255"/>
-    </colorscheme>)");
-
     Editor view;
-    view.editor.colorScheme = std::make_unique<hvk::ColorScheme> (folder);
-    ASSERT_TRUE (view.editor.colorScheme->loadScheme ("Test"));
+    const DistinctSelectionScheme scheme (view.editor);
 
-    const auto schemeMain = juce::Colour (10, 200, 30);
-    const auto schemeDisabled = juce::Colour (90, 20, 160);
-    const auto paletteMain = juce::Colour (hvk::ColorScheme (juce::File()).getColor (hvk::colorid::selectionmain.getText()));
-    const auto paletteDisabled = juce::Colour (hvk::ColorScheme (juce::File()).getColor (hvk::colorid::selectiondisabled.getText()));
+    const auto schemeMain = scheme.main;
+    const auto schemeDisabled = scheme.disabled;
+    const auto paletteMain = paletteColour (hvk::colorid::selectionmain);
+    const auto paletteDisabled = paletteColour (hvk::colorid::selectiondisabled);
     const auto passed = juce::Colour (0xff3366cc);
     const auto ownOn = juce::Colour (0xffcc2222);
 
@@ -412,8 +430,6 @@ TEST (LookNFeelDrawing, ButtonFillsFollowTheStateAndTheHoldingEditorsScheme)
         EXPECT_EQ (image.getPixelAt (20, 12).getARGB(), c.expected.getARGB());
         parent.removeChildComponent (&button);
     }
-
-    folder.deleteRecursively();
 }
 
 TEST (LookNFeelDrawing, ScrollbarThumbIsHalfTheBarThickAndInsetAQuarterAtEveryEnd)
@@ -481,4 +497,34 @@ TEST (LookNFeelDrawing, MenusInsideAnEditorAreRoundedAndOnTheirOwnArePlain)
     EXPECT_LT (cornerAlpha (juce::PopupMenu::Options().withParentComponent (&view.editor)), 0x40);
 
     EXPECT_EQ (lookAndFeel.getDefaultFolderImage(), lookAndFeel.getDefaultFolderImage());
+}
+
+TEST (LookNFeelDrawing, TextEditorsShowTheirSelectionInTheSchemeColourWhateverWasSetBefore)
+{
+    Editor view;
+    const DistinctSelectionScheme scheme (view.editor);
+    const auto schemeMain = scheme.main;
+    const auto paletteMain = paletteColour (hvk::colorid::selectionmain);
+
+    juce::Component noEditor;
+
+    for (auto* parent : { static_cast<juce::Component*> (&view.editor), &noEditor })
+    {
+        juce::TextEditor field;
+        field.setBounds (0, 0, 80, 20);
+        field.setColour (juce::TextEditor::highlightColourId, juce::Colours::red);
+        field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+        parent->addAndMakeVisible (field);
+
+        juce::Image image (juce::Image::ARGB, 80, 20, true);
+        juce::Graphics g (image);
+        view.lookAndFeel.fillTextEditorBackground (g, 80, 20, field);
+
+        const auto expected = parent == &noEditor ? paletteMain : schemeMain;
+        EXPECT_EQ (field.findColour (juce::TextEditor::highlightColourId), expected);
+        EXPECT_EQ (field.findColour (juce::TextEditor::focusedOutlineColourId), expected);
+        EXPECT_EQ (image.getPixelAt (40, 10), juce::Colours::white);
+
+        parent->removeChildComponent (&field);
+    }
 }
