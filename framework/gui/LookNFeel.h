@@ -2,6 +2,8 @@
 
 #include "ColorScheme.h"
 
+#include "core/StaticIdentifier.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -170,7 +172,7 @@ namespace hvk
     private:
         /** The colour of the editor that holds `widget`; the default scheme's
             when no editor holds it. */
-        juce::Colour schemeColour (const juce::Component& widget, const char* colorId) const;
+        juce::Colour schemeColour (const juce::Component& widget, const StaticIdentifier& colorId) const;
 
         /** The framework's palette, for widgets outside every editor. */
         const ColorScheme defaultScheme { juce::File() };
