@@ -55,7 +55,10 @@ namespace hvk
 
         /** Fonts of the embedded family (EmbeddedTypefaces::faceFor) resolve to
             regularTypeface or boldTypeface. Every other request, and any
-            request whose face failed to load, goes to JUCE's own lookup. */
+            request whose face failed to load, goes to JUCE's own lookup.
+
+            JUCE asks only its default look-and-feel (and caches the answer),
+            so this serves fonts only while this instance is the default. */
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
         //==============================================================================
