@@ -1,0 +1,108 @@
+#pragma once
+
+#include "PluginComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace hvk
+{
+    class PluginEditor;
+
+    /** The small editor of the current preset's description, shown in a
+        call-out box from the preset bar: every keystroke writes `presetdesc`
+        of the params tree through the undo manager (the editor timer groups
+        the keystrokes into undo steps). Message thread. */
+    class PresetInfoEditor : public juce::Component,
+                             private juce::TextEditor::Listener
+    {
+    public:
+        PresetInfoEditor (const juce::ValueTree& paramsTree, juce::UndoManager* undoManager);
+        ~PresetInfoEditor() override;
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        juce::ValueTree tree;
+        juce::UndoManager* undoManager;
+        std::unique_ptr<juce::TextEditor> textEditor;
+
+    private:
+        void textEditorTextChanged (juce::TextEditor& editor) override;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetInfoEditor)
+    };
+
+    /** The preset bar of an editor: the current preset's name (a click opens
+        the preset menu, a double-click edits the name), an "i" whose tool-tip
+        is the preset's description and whose click opens the description
+        editor, and arrows that load the previous or next preset file.
+
+        It works on the data tree only: it reads and writes `progname` and
+        `presetdesc` of params through the processor's undo manager, and asks
+        the processor to load presets by posting `loadprogram` events.
+        Message thread. */
+    class PresetSection : public juce::Component,
+                          public PluginComponent,
+                          private juce::Label::Listener,
+                          private juce::Timer
+    {
+    public:
+        /** The arrows' drawable button, with the icon's inset and offset. */
+        class ArrowButton : public juce::DrawableButton
+        {
+        public:
+            explicit ArrowButton (const juce::String& name);
+            juce::Rectangle<float> getImageBounds() const override;
+
+            float iconMargin = 0.0f;
+            juce::Point<float> iconOffset;
+        };
+
+        explicit PresetSection (PluginEditor& editor);
+        ~PresetSection() override;
+
+        /** Loads the next (1) or previous (0) preset file: in the current
+            preset's folder, or with `cycleallpresets` on in the whole Presets
+            tree. A file that fails to load is passed over for the one after
+            it, once round at most; when none loads, the user is told why. */
+        void stepPreset (int direction);
+
+        /** Opens the description editor in a call-out box over the editor. */
+        void showDescriptionEditor();
+
+        /** Closes the description editor's call-out at once, if it is open. */
+        void closeDescriptionEditor();
+
+        /** The open description call-out, if any. */
+        juce::CallOutBox* getDescriptionCallout() const { return descriptionCallout.getComponent(); }
+
+        void mouseDown (const juce::MouseEvent& event) override;
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+        juce::ValueTree paramsTree;
+        std::unique_ptr<ArrowButton> nextButton;
+        std::unique_ptr<juce::TextButton> descriptionButton;
+        std::unique_ptr<juce::Label> infoLabel;
+        std::unique_ptr<juce::Label> nameLabel;
+        std::unique_ptr<ArrowButton> prevButton;
+
+    private:
+        juce::Component::SafePointer<juce::CallOutBox> descriptionCallout;
+
+        juce::UndoManager* getUndoManager();
+        void showPresetMenu();
+        void showFailure (const juce::String& title, const juce::String& message);
+
+        void labelTextChanged (juce::Label* label) override;
+        void editorShown (juce::Label* label, juce::TextEditor& editor) override;
+
+        /** Fires once the double-click time has passed after a single click on the name. */
+        void timerCallback() override;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSection)
+    };
+} // namespace hvk
