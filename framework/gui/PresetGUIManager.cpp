@@ -4,6 +4,8 @@
 #include "PresetSection.h"
 #include "TextInputSheet.h"
 
+#include <algorithm>
+
 #include "core/AppDataFolder.h"
 #include "core/GuiEvents.h"
 #include "core/Identifiers.h"
@@ -146,11 +148,11 @@ namespace hvk
         // that changes the host's working folder and environment.
         fileChooser = std::make_unique<juce::FileChooser> (request.title, request.initialFileOrFolder, request.filter, false);
 
-        const auto flags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+        const auto chooserFlags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                                 | juce::FileBrowserComponent::warnAboutOverwriting
                                           : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-        fileChooser->launchAsync (flags, [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResults()); });
+        fileChooser->launchAsync (chooserFlags, [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResults()); });
     }
 
     //==============================================================================
@@ -187,7 +189,7 @@ namespace hvk
                 manager->presetMenuAction (id);
         };
 
-        const auto menu = createPresetMenu (currentFile);
+        auto menu = createPresetMenu (currentFile);
 
         if (dialogs.showMenu)
             dialogs.showMenu (menu, options, std::move (chosen));

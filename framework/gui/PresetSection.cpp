@@ -6,6 +6,7 @@
 #include "PluginEditor.h"
 #include "PresetGUIManager.h"
 
+#include "core/AppDataFolder.h"
 #include "core/GuiEvents.h"
 #include "core/Identifiers.h"
 #include "core/PresetFiles.h"

@@ -102,17 +102,23 @@ TEST_F (PresetMenu, WithoutPresetsOrWithALimitedManagerShowsOnlyTheItemsThatAppl
         juce::StringArray expected;
     };
 
+    // The separator before the items stands only below presets.
+    juce::StringArray withoutPresets (standardItems);
+    withoutPresets.remove (0);
+
     const Case cases[] {
-        { "no presets folder", PresetGUIManager::FeatureLevel::Full, true, standardItems },
         { "limited", PresetGUIManager::FeatureLevel::Limited, false,
           { "Init 1024", "---", "save current preset.. 1", "manage presets in file browser.. 9" } },
+        { "no presets folder", PresetGUIManager::FeatureLevel::Full, true, withoutPresets },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         if (c.removePresetsFolder)
+        {
             ASSERT_TRUE (presetsFolder().deleteRecursively());
+        }
 
         auto other = makeManager (c.level);
         EXPECT_EQ (describeMenu (other->createPresetMenu ({})), c.expected);
@@ -236,14 +242,18 @@ TEST_F (PresetSaveFlow, WritesTheTypedNameOnlyWhenItIsAPresetNameAndRenamesOnlyW
         else
         {
             if (c.existing != nullptr)
+            {
                 EXPECT_EQ (presetsFolder().getChildFile (c.existing).loadFileAsString(), "not a preset");
+            }
 
             EXPECT_FALSE (processor.undoManager.canUndo());
         }
 
         ASSERT_EQ (dialogs.questions.size(), c.expectedQuestion != nullptr ? 1u : 0u);
         if (c.expectedQuestion != nullptr)
+        {
             EXPECT_EQ (dialogs.questions[0].title, c.expectedQuestion);
+        }
 
         ASSERT_EQ (dialogs.failures.size(), c.expectedFailure != nullptr ? 1u : 0u);
         if (c.expectedFailure != nullptr)
@@ -414,7 +424,9 @@ TEST_F (PresetImportExport, ExportProposesTheNameInAUsableFolderAddsTheExtension
 
         ASSERT_EQ (dialogs.questions.size(), c.expectedQuestion != nullptr ? 1u : 0u);
         if (c.expectedQuestion != nullptr)
+        {
             EXPECT_EQ (dialogs.questions[0].title, c.expectedQuestion);
+        }
 
         EXPECT_EQ (dialogs.failures.size(), c.reported ? 1u : 0u);
 
@@ -461,21 +473,21 @@ TEST_F (PresetCompletions, AnswersThatArriveAfterTheManagerOrEditorIsGonePostNot
     struct Case
     {
         const char* label;
-        std::function<void (PresetCompletions&)> start; ///< leaves exactly the completion under test pending
+        std::function<void()> start; ///< leaves exactly the completion under test pending
     };
 
     const Case cases[] {
-        { "menu choice", [] (PresetCompletions& t) { t.manager().showPresetMenu (t.editor.get(), "x", {}); } },
-        { "text sheet", [] (PresetCompletions& t) { t.manager().presetMenuAction (PresetGUIManager::saveItemId); } },
+        { "menu choice", [this] { manager().showPresetMenu (editor.get(), "x", {}); } },
+        { "text sheet", [this] { manager().presetMenuAction (PresetGUIManager::saveItemId); } },
         { "overwrite confirmation",
-          [] (PresetCompletions& t)
+          [this]
           {
-              t.writeBrokenPreset ("New.qrlnpreset");
-              t.manager().presetMenuAction (PresetGUIManager::saveItemId);
-              t.dialogs.runPending();
+              writeBrokenPreset ("New.qrlnpreset");
+              manager().presetMenuAction (PresetGUIManager::saveItemId);
+              dialogs.runPending();
           } },
-        { "import chooser", [] (PresetCompletions& t) { t.manager().presetMenuAction (PresetGUIManager::importItemId); } },
-        { "export chooser", [] (PresetCompletions& t) { t.manager().presetMenuAction (PresetGUIManager::exportItemId); } },
+        { "import chooser", [this] { manager().presetMenuAction (PresetGUIManager::importItemId); } },
+        { "export chooser", [this] { manager().presetMenuAction (PresetGUIManager::exportItemId); } },
     };
 
     for (const auto deleteEditor : { false, true })
@@ -494,7 +506,7 @@ TEST_F (PresetCompletions, AnswersThatArriveAfterTheManagerOrEditorIsGonePostNot
             dialogs.typedName = "New";
             dialogs.chosenFiles = { writePreset ("Chosen.qrlnpreset") };
 
-            c.start (*this);
+            c.start();
             ASSERT_FALSE (dialogs.pending.empty());
 
             if (deleteEditor)

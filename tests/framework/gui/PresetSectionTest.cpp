@@ -114,8 +114,10 @@ TEST_F (PresetBar, ArrowsStepThroughTheFolderOrTheWholeTreeAndPassOverPresetsTha
         ASSERT_EQ (dialogs.failures.size(), c.reported ? 1u : 0u);
 
         if (c.reported)
+        {
             for (const auto& name : c.broken)
                 EXPECT_TRUE (dialogs.failures[0].text.contains (name + ":")) << dialogs.failures[0].text;
+        }
     }
 }
 
@@ -168,7 +170,14 @@ TEST_F (PresetBar, TheDescriptionEditorWritesEveryKeystrokeAndGoesWithTheBar)
     EXPECT_TRUE (callout->isCurrentlyModal());
 
     window.click (*infoEditor->textEditor);
-    window.typeText ("Hi!");
+
+    // The text editor reports each change through a posted message.
+    for (const auto* key : { "H", "i", "!" })
+    {
+        const auto before = log.values.size();
+        window.typeText (key);
+        ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&log, before] { return log.values.size() > before; })) << key;
+    }
 
     EXPECT_EQ (log.values, juce::StringArray ({ "H", "Hi", "Hi!" }));
     EXPECT_EQ (bar->descriptionButton->getTooltip(), "Hi!");
@@ -206,7 +215,8 @@ TEST_F (PresetBar, ASingleClickOnTheNameOpensTheMenuAndADoubleClickEditsTheNameA
     window.typeText ("Drums/Kick");
     window.pressKey (returnKey);
 
-    EXPECT_FALSE (bar->nameLabel->isBeingEdited());
+    // The text editor hands Return on through a posted message.
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([this] { return ! bar->nameLabel->isBeingEdited(); }));
     EXPECT_EQ (programName(), "Drums/Kick");
 
     EXPECT_TRUE (processor.undoManager.undo());
@@ -229,6 +239,7 @@ TEST_F (PresetBar, ANameThatIsNoPresetNameIsRefusedInTheLabel)
         bar->nameLabel->showEditor();
         window.typeText (typed);
         window.pressKey (returnKey);
+        ASSERT_TRUE (hvk::test::pumpMessagesUntil ([this] { return ! bar->nameLabel->isBeingEdited(); }));
 
         EXPECT_EQ (programName(), "Init");
         EXPECT_EQ (bar->nameLabel->getText(), "Init");

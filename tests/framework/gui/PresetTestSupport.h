@@ -15,7 +15,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+namespace juce
+{
+    // Readable failure messages for the texts these tests compare.
+    inline void PrintTo (const String& text, std::ostream* out) { *out << '"' << text << '"'; }
+    inline void PrintTo (const StringArray& lines, std::ostream* out) { *out << "{ \"" << lines.joinIntoString ("\", \"") << "\" }"; }
+} // namespace juce
 
 namespace presettest
 {
