@@ -76,6 +76,15 @@ namespace hvk
             tree.setProperty (id::presetdesc, editor.getText(), undoManager);
     }
 
+    void PresetInfoEditor::commitAndDetach()
+    {
+        if (tree.isValid() && tree[id::presetdesc].toString() != textEditor->getText())
+            tree.setProperty (id::presetdesc, textEditor->getText(), undoManager);
+
+        tree = {};
+        undoManager = nullptr;
+    }
+
     //==============================================================================
     PresetSection::ArrowButton::ArrowButton (const juce::String& name)
         : juce::DrawableButton (name, juce::DrawableButton::ImageOnButtonBackground)
@@ -370,6 +379,9 @@ namespace hvk
     //==============================================================================
     void PresetSection::closeDescriptionEditor()
     {
+        if (auto* infoEditor = descriptionEditor.getComponent())
+            infoEditor->commitAndDetach();
+
         auto* callout = descriptionCallout.getComponent();
         if (callout == nullptr)
             return;
@@ -394,6 +406,7 @@ namespace hvk
 
         auto content = std::make_unique<PresetInfoEditor> (paramsTree, getUndoManager());
         auto& text = *content->textEditor;
+        auto* infoEditor = content.get();
 
         const auto colour = [this] (const StaticIdentifier& colorId) { return juce::Colour (getColor (colorId.getText())); };
         const auto popupText = colour (colorid::popuptext);
@@ -412,6 +425,7 @@ namespace hvk
         box.setColour (LookNFeel::calloutBackgroundColourId, colour (colorid::popupbackground));
         box.setColour (LookNFeel::calloutOutlineColourId, popupText);
         descriptionCallout = &box;
+        descriptionEditor = infoEditor;
 
         juce::Component::unfocusAllComponents();
     }

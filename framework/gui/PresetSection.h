@@ -24,6 +24,11 @@ namespace hvk
         void paint (juce::Graphics& g) override;
         void resized() override;
 
+        /** Writes text typed since the last write, then stops writing: the
+            text editor reports changes through posted messages, which may
+            arrive after the bar, the editor or the processor have gone. */
+        void commitAndDetach();
+
         juce::ValueTree tree;
         juce::UndoManager* undoManager;
         std::unique_ptr<juce::TextEditor> textEditor;
@@ -92,6 +97,7 @@ namespace hvk
 
     private:
         juce::Component::SafePointer<juce::CallOutBox> descriptionCallout;
+        juce::Component::SafePointer<PresetInfoEditor> descriptionEditor;
 
         juce::UndoManager* getUndoManager();
         void showPresetMenu();

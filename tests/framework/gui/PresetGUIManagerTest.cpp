@@ -1,10 +1,14 @@
 #include "PresetTestSupport.h"
 
+#include "gui/TextInputSheet.h"
+#include "support/FocusedWindow.h"
+
 #include <unistd.h>
 
 using presettest::EventCounter;
 using presettest::PresetFixture;
 using hvk::PresetGUIManager;
+using hvk::test::FocusedWindow;
 
 namespace
 {
@@ -39,6 +43,27 @@ namespace
             paths.add (entry.getFile().getRelativePathFrom (folder));
         paths.sort (false);
         return paths;
+    }
+
+    template <typename Type>
+    Type* findChildOfType (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* typed = dynamic_cast<Type*> (child))
+                return typed;
+
+        return nullptr;
+    }
+
+    /** The alert window on the desktop, if one is showing. */
+    juce::AlertWindow* findAlertWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->isVisible())
+                return alert;
+
+        return nullptr;
     }
 
     const juce::StringArray standardItems { "---", "save current preset.. 1", "import preset.. 2",
@@ -546,4 +571,51 @@ TEST_F (PresetCompletions, TheEditorKeepsItsManagersCurrentNameWithTheProgramNam
     juce::ValueTree other (hvk::id::params);
     other.setProperty (hvk::id::progname, "Elsewhere", nullptr);
     EXPECT_EQ (manager().getCurrentName(), "Drums/Kick");
+}
+
+TEST_F (PresetSaveFlow, RunsOnTheEditorsSheetAndAsksInAnAlertWindowThatOutlivesNothing)
+{
+    FocusedWindow window (*editor);
+    ASSERT_TRUE (window.isFocused());
+
+    // The standard sheet and confirmation, not the scripted ones.
+    manager().dialogs.askForText = nullptr;
+    manager().dialogs.askOkCancel = nullptr;
+    const auto pad = presetsFolder().getChildFile ("Pad.qrlnpreset");
+
+    const auto typeNameOnTheSheet = [&] (const juce::String& name)
+    {
+        manager().presetMenuAction (PresetGUIManager::saveItemId);
+        ASSERT_NE (findChildOfType<hvk::TextInputSheet> (*editor), nullptr);
+        window.typeText (name);
+        window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    };
+
+    typeNameOnTheSheet ("Pad");
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return pad.existsAsFile(); }));
+    EXPECT_EQ (programName(), "Pad");
+    EXPECT_EQ (findChildOfType<hvk::TextInputSheet> (*editor), nullptr);
+
+    // Saving over it asks first, in a window of its own.
+    ASSERT_TRUE (pad.replaceWithText ("old"));
+    typeNameOnTheSheet ("Pad");
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return (alert = findAlertWindow()) != nullptr; }));
+    EXPECT_EQ (alert->getName(), "Replace existing preset?");
+
+    alert->triggerButtonClick (" OK ");
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return pad.loadFileAsString() != "old"; }));
+
+    // An answer that comes after the manager has gone changes nothing.
+    ASSERT_TRUE (pad.replaceWithText ("old"));
+    typeNameOnTheSheet ("Pad");
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return (alert = findAlertWindow()) != nullptr; }));
+
+    EventCounter events (processor.guiEventsTree);
+    editor->presetManager.reset();
+    alert->triggerButtonClick (" OK ");
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findAlertWindow() == nullptr; }));
+
+    EXPECT_EQ (events.posted, 0);
+    EXPECT_EQ (pad.loadFileAsString(), "old");
 }

@@ -172,25 +172,30 @@ TEST_F (PresetBar, TheDescriptionEditorWritesEveryKeystrokeAndGoesWithTheBar)
     window.click (*infoEditor->textEditor);
 
     // The text editor reports each change through a posted message.
-    for (const auto* key : { "H", "i", "!" })
+    for (const auto* key : { "H", "i" })
     {
         const auto before = log.values.size();
         window.typeText (key);
         ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&log, before] { return log.values.size() > before; })) << key;
     }
 
-    EXPECT_EQ (log.values, juce::StringArray ({ "H", "Hi", "Hi!" }));
-    EXPECT_EQ (bar->descriptionButton->getTooltip(), "Hi!");
-
-    // The editor's timer groups keystrokes; here each one is undoable.
+    EXPECT_EQ (log.values, juce::StringArray ({ "H", "Hi" }));
+    EXPECT_EQ (bar->descriptionButton->getTooltip(), "Hi");
     EXPECT_TRUE (processor.undoManager.canUndo());
+
+    // The last key's change is still on its way when the bar goes.
+    window.typeText ("!");
 
     // With the bar goes the call-out, at once: nothing stays modal over the editor.
     bar.reset();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE (editor->isCurrentlyBlockedByAnotherModalComponent());
-    hvk::test::pumpMessages (50);
     EXPECT_EQ (processor.paramsTree[hvk::id::presetdesc].toString(), "Hi!");
+
+    // Nothing more is written once it has gone.
+    processor.paramsTree.setProperty (hvk::id::presetdesc, "Loaded", nullptr);
+    hvk::test::pumpMessages (100);
+    EXPECT_EQ (processor.paramsTree[hvk::id::presetdesc].toString(), "Loaded");
 }
 
 TEST_F (PresetBar, ASingleClickOnTheNameOpensTheMenuAndADoubleClickEditsTheNameAsOneUndoStep)
