@@ -619,3 +619,42 @@ TEST_F (PresetSaveFlow, RunsOnTheEditorsSheetAndAsksInAnAlertWindowThatOutlivesN
     EXPECT_EQ (events.posted, 0);
     EXPECT_EQ (pad.loadFileAsString(), "old");
 }
+
+TEST_F (PresetImportExport, TheChooserIsJucesOwnAndClosesWithTheManager)
+{
+    FocusedWindow window (*editor);
+    ASSERT_TRUE (window.isFocused());
+    manager().dialogs.chooseFiles = nullptr;
+
+    const auto findChooser = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                return box;
+
+        return static_cast<juce::FileChooserDialogBox*> (nullptr);
+    };
+
+    for (const auto item : { PresetGUIManager::importItemId, PresetGUIManager::exportItemId })
+    {
+        SCOPED_TRACE (item);
+        manager().presetMenuAction (item);
+        ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findChooser() != nullptr; }));
+    }
+
+    // The second chooser replaced the first.
+    hvk::test::pumpMessages (50);
+    int choosers = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        choosers += dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
+    EXPECT_EQ (choosers, 1);
+
+    EventCounter events (processor.guiEventsTree);
+    editor->presetManager.reset();
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findChooser() == nullptr; }));
+    hvk::test::pumpMessages (50);
+
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (events.posted, 0);
+}
