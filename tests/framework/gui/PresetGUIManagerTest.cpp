@@ -472,6 +472,23 @@ TEST_F (PresetImportExport, ExportProposesTheNameInAUsableFolderAddsTheExtension
     }
 }
 
+TEST_F (PresetImportExport, ExportProposesNoNameForAProgramNameThatIsNone)
+{
+    settings().setProperty (hvk::id::lastexportfolder, userFolder.getFullPathName(), nullptr);
+
+    for (const auto* name : { "..", "Drums/..", "Drums/", "~" })
+    {
+        SCOPED_TRACE (name);
+        setProgramName (name);
+        dialogs.fileRequests.clear();
+
+        manager().presetMenuAction (PresetGUIManager::exportItemId);
+
+        ASSERT_EQ (dialogs.fileRequests.size(), 1u);
+        EXPECT_EQ (dialogs.fileRequests[0].initialFileOrFolder, userFolder);
+    }
+}
+
 TEST_F (PresetImportExport, AnExportedPresetImportsAgain)
 {
     ASSERT_TRUE (outside().createDirectory().wasOk());
