@@ -4,8 +4,6 @@
 #include "PresetSection.h"
 #include "TextInputSheet.h"
 
-#include <algorithm>
-
 #include "core/AppDataFolder.h"
 #include "core/GuiEvents.h"
 #include "core/Identifiers.h"
@@ -14,14 +12,12 @@
 #include "platform/FileBrowser.h"
 #include "platform/UserDataDirectory.h"
 
+#include <algorithm>
+
 namespace hvk
 {
     namespace
     {
-        const juce::String invalidNameMessage =
-            "A preset name is one or more names separated by \"/\" (\"Category/Presetname\"), "
-            "none of them empty, \".\" or \"..\", with no \"\\\" or control character and no \"~\" at the start.";
-
         bool holdsAnyItem (const juce::PopupMenu& menu)
         {
             for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -69,6 +65,11 @@ namespace hvk
             wildcard += ";*." + extensions[i];
 
         return wildcard;
+    }
+
+    juce::String PresetGUIManager::getListingWildcard() const
+    {
+        return extensions.empty() ? juce::String ("*.*") : "*." + extensions.front();
     }
 
     bool PresetGUIManager::hasPresetExtension (const juce::File& file) const
@@ -148,9 +149,9 @@ namespace hvk
         // that changes the host's working folder and environment.
         fileChooser = std::make_unique<juce::FileChooser> (request.title, request.initialFileOrFolder, request.filter, false);
 
-        const auto chooserFlags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                                | juce::FileBrowserComponent::warnAboutOverwriting
-                                          : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+        using Browser = juce::FileBrowserComponent;
+        const auto chooserFlags = Browser::canSelectFiles
+                                  | (request.saving ? Browser::saveMode | Browser::warnAboutOverwriting : Browser::openMode);
 
         fileChooser->launchAsync (chooserFlags, [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResults()); });
     }
@@ -204,7 +205,7 @@ namespace hvk
         if (menuHeader.isNotEmpty())
             menu.addSectionHeader (menuHeader);
 
-        PresetFolderScan scan (extensions.empty() ? juce::String ("*.*") : "*." + extensions.front());
+        PresetFolderScan scan (getListingWildcard());
         addPresetFolderToMenu (menu, menuIds, presetsFolder, scan, currentFile, 0);
 
         menu.addSeparator();
@@ -332,7 +333,7 @@ namespace hvk
     {
         if (! isValidPresetName (name))
         {
-            showFailure ("Invalid preset name", "\"" + name + "\" cannot be a preset name. " + invalidNameMessage);
+            showFailure ("Invalid preset name", describeInvalidPresetName (name));
             return;
         }
 
@@ -456,7 +457,7 @@ namespace hvk
 
         const auto initial = isValidPresetName (name) && isValidFile (folder) ? folder.getChildFile (name) : folder;
 
-        chooseFiles ({ true, "Export current preset to disk.", initial, extensions.empty() ? juce::String ("*.*") : "*." + extensions.front() },
+        chooseFiles ({ true, "Export current preset to disk.", initial, getListingWildcard() },
                      [] (PresetGUIManager& manager, const juce::Array<juce::File>& chosen) { manager.exportChosenFile (chosen); });
     }
 

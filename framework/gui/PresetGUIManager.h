@@ -181,6 +181,8 @@ namespace hvk
         void loadPresetPath (const juce::String& path, const juce::String& failureTitle);
         void revealPresetsFolder();
 
+        /** "*." + the first extension, as the menu lists and export saves. */
+        juce::String getListingWildcard() const;
         bool hasPresetExtension (const juce::File& file) const;
         void askOkCancel (const juce::String& title, const juce::String& message, std::function<void()> onOk);
         void chooseFiles (const FileRequest& request, std::function<void (PresetGUIManager&, const juce::Array<juce::File>&)> onChosen);

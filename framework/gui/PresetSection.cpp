@@ -285,9 +285,7 @@ namespace hvk
         if (! isValidPresetName (typed))
         {
             label->setText (current, juce::dontSendNotification);
-            showFailure ("Invalid preset name",
-                         "\"" + typed + "\" cannot be a preset name. A preset name is one or more names separated by \"/\", "
-                         "none of them empty, \".\" or \"..\", with no \"\\\" or control character and no \"~\" at the start.");
+            showFailure ("Invalid preset name", describeInvalidPresetName (typed));
             return;
         }
 
