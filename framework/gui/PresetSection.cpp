@@ -86,20 +86,6 @@ namespace hvk
     }
 
     //==============================================================================
-    PresetSection::ArrowButton::ArrowButton (const juce::String& name)
-        : juce::DrawableButton (name, juce::DrawableButton::ImageOnButtonBackground)
-    {
-    }
-
-    juce::Rectangle<float> PresetSection::ArrowButton::getImageBounds() const
-    {
-        const auto inset = iconMargin + 3.0f;
-        return { inset + iconOffset.x,
-                 inset + iconOffset.y,
-                 std::max (static_cast<float> (getWidth()) - 2.0f * inset, 0.0f),
-                 std::max (static_cast<float> (getHeight()) - 2.0f * inset, 0.0f) };
-    }
-
     //==============================================================================
     PresetSection::PresetSection (PluginEditor& editor)
     {
@@ -130,7 +116,7 @@ namespace hvk
         infoLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
         infoLabel->setColour (juce::Label::textColourId, presetText);
 
-        nameLabel = std::make_unique<juce::Label> ("preset name", "Preset Name");
+        nameLabel = std::make_unique<LabelLeftEllipses> ("preset name", "Preset Name");
         addAndMakeVisible (*nameLabel);
         nameLabel->setTooltip ("The name of the current preset.\nClick to switch presets. Double-click to edit the name.\n"
                                "This name is used when adding presets to the presets menu.");
@@ -153,7 +139,7 @@ namespace hvk
 
         const auto makeArrow = [&] (const juce::String& name, const juce::String& tooltip, bool pointingDown, int direction)
         {
-            auto button = std::make_unique<ArrowButton> (name);
+            auto button = std::make_unique<IconButtonVT> (name);
             addAndMakeVisible (*button);
             button->setTooltip (tooltip);
             button->iconMargin = 1.5f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IconButtonVT.h"
+#include "LabelLeftEllipses.h"
 #include "PluginComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,17 +56,6 @@ namespace hvk
                           private juce::Timer
     {
     public:
-        /** The arrows' drawable button, with the icon's inset and offset. */
-        class ArrowButton : public juce::DrawableButton
-        {
-        public:
-            explicit ArrowButton (const juce::String& name);
-            juce::Rectangle<float> getImageBounds() const override;
-
-            float iconMargin = 0.0f;
-            juce::Point<float> iconOffset;
-        };
-
         explicit PresetSection (PluginEditor& editor);
         ~PresetSection() override;
 
@@ -89,11 +80,11 @@ namespace hvk
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
         juce::ValueTree paramsTree;
-        std::unique_ptr<ArrowButton> nextButton;
+        std::unique_ptr<IconButtonVT> nextButton;
         std::unique_ptr<juce::TextButton> descriptionButton;
         std::unique_ptr<juce::Label> infoLabel;
-        std::unique_ptr<juce::Label> nameLabel;
-        std::unique_ptr<ArrowButton> prevButton;
+        std::unique_ptr<LabelLeftEllipses> nameLabel;
+        std::unique_ptr<IconButtonVT> prevButton;
 
     private:
         juce::Component::SafePointer<juce::CallOutBox> descriptionCallout;

@@ -256,22 +256,34 @@ TEST_F (PresetBar, ANameThatIsNoPresetNameIsRefusedInTheLabel)
 }
 
 //==============================================================================
-TEST_F (PresetBar, DrawsShortAndLongNamesAsReviewed)
+TEST_F (PresetBar, DrawsShortAndLongNamesInBothShippedSchemesAsReviewed)
 {
     constexpr int scale = 3;
-    constexpr int gap = 6;
+    constexpr int rowHeight = 26;
+    const juce::StringArray schemes { "bright", "dark" };
     const juce::StringArray names { "Init", "Drums/Acoustic Kits/Brushed Snare With Very Long Room Tail v1.5" };
+    const auto shippedSchemes = juce::File (QUORLIN_SOURCE_DIR).getChildFile ("resources").getChildFile ("ColorSchemes");
 
-    juce::Image image (juce::Image::ARGB, 280 * scale, (20 + gap) * names.size() * scale, true);
+    juce::Image image (juce::Image::ARGB, 280 * scale, rowHeight * schemes.size() * names.size() * scale, true);
+    juce::Graphics g (image);
+    int row = 0;
+
+    for (const auto& scheme : schemes)
     {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (editor->getColor (hvk::colorid::backgroundtop.getText())));
+        // A scheme change rebuilds the editor: the bar takes its colours when made.
+        editor->colorScheme = std::make_unique<hvk::ColorScheme> (shippedSchemes);
+        ASSERT_TRUE (editor->colorScheme->loadScheme (scheme));
+        bar = std::make_unique<hvk::PresetSection> (*editor);
+        editor->addAndMakeVisible (*bar);
+        bar->setBounds (160, 5, 280, 20);
 
-        for (int i = 0; i < names.size(); ++i)
+        for (const auto& name : names)
         {
-            setProgramName (names[i]);
-            const auto snapshot = bar->createComponentSnapshot (bar->getLocalBounds(), true, static_cast<float> (scale));
-            g.drawImageAt (snapshot, 0, i * (20 + gap) * scale);
+            setProgramName (name);
+            const auto top = row++ * rowHeight * scale;
+            g.setColour (juce::Colour (editor->getColor (hvk::colorid::backgroundtop.getText())));
+            g.fillRect (0, top, image.getWidth(), rowHeight * scale);
+            g.drawImageAt (bar->createComponentSnapshot (bar->getLocalBounds(), true, static_cast<float> (scale)), 0, top + 3 * scale);
         }
     }
 
