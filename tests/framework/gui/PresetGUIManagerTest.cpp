@@ -291,20 +291,38 @@ TEST_F (PresetSaveFlow, WritesTheTypedNameOnlyWhenItIsAPresetNameAndRenamesOnlyW
 
 TEST_F (PresetSaveFlow, AReadOnlyPresetsFolderKeepsTheNameAndSaysWhy)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
+    // Permissions do not bind the super-user (as CI runs): there the folder
+    // is one of the kernel's, in which nobody can make a file.
+    const auto superUser = geteuid() == 0;
+    const auto readOnly = superUser ? juce::File ("/proc/self") : presetsFolder();
+    ASSERT_TRUE (readOnly.isDirectory());
 
-    ASSERT_TRUE (presetsFolder().setReadOnly (true));
+    editor->presetManager = std::make_unique<PresetGUIManager> (processor.pluginData, juce::String(), hvk::presetFileExtension(),
+                                                                PresetGUIManager::FeatureLevel::Full, readOnly,
+                                                                hvk::id::loadprogram, hvk::id::exportprogram);
+    dialogs.install (manager());
+    manager().setDialogOwner (editor.get());
+
+    if (! superUser)
+    {
+        ASSERT_TRUE (readOnly.setReadOnly (true));
+    }
+
     setProgramName ("Before");
+    processor.undoManager.clearUndoHistory();
     dialogs.typedName = "Pad";
 
     manager().presetMenuAction (PresetGUIManager::saveItemId);
-    presetsFolder().setReadOnly (false);
+
+    if (! superUser)
+        readOnly.setReadOnly (false);
 
     EXPECT_EQ (programName(), "Before");
-    EXPECT_FALSE (presetsFolder().getChildFile ("Pad.qrlnpreset").exists());
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (readOnly.getChildFile ("Pad.qrlnpreset").exists());
     ASSERT_EQ (dialogs.failures.size(), 1u);
     EXPECT_EQ (dialogs.failures[0].title, "Cannot save the preset");
+    EXPECT_TRUE (dialogs.failures[0].text.contains ("Pad.qrlnpreset")) << dialogs.failures[0].text;
 }
 
 TEST_F (PresetSaveFlow, ALimitedManagerWritesTheFileButKeepsTheProgramName)
