@@ -62,6 +62,13 @@ namespace hvk
         return true;
     }
 
+    juce::String describeInvalidPresetName (const juce::String& name)
+    {
+        return "\"" + name + "\" cannot be a preset name. A preset name is one or more names separated by \"/\" "
+               "(\"Category/Presetname\"), none of them empty, \".\" or \"..\", with no \"\\\" or control "
+               "character and no \"~\" at the start.";
+    }
+
     juce::File presetFileForName (const juce::File& presetsFolder, const juce::String& name)
     {
         if (! isValidFile (presetsFolder) || ! isValidPresetName (name))

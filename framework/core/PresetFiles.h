@@ -27,6 +27,9 @@ namespace hvk
         control character, not starting with "~". */
     bool isValidPresetName (const juce::String& name);
 
+    /** Tells a user why `name`, which isValidPresetName refuses, is no preset name. */
+    juce::String describeInvalidPresetName (const juce::String& name);
+
     /** The file for a preset name inside `presetsFolder`; an invalid
         juce::File for a name that isValidPresetName refuses. */
     juce::File presetFileForName (const juce::File& presetsFolder, const juce::String& name);

@@ -177,6 +177,14 @@ namespace hvk
     //==============================================================================
     void PluginEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
     {
+        if (tree.hasType (id::params) && tree.getParent() == dataTree)
+        {
+            if (property == id::progname && presetManager != nullptr)
+                presetManager->setCurrentName (tree[property].toString());
+
+            return;
+        }
+
         if (tree != globalParams)
             return;
 

@@ -2,6 +2,7 @@
 
 #include "ColorScheme.h"
 #include "LookNFeel.h"
+#include "PresetGUIManager.h"
 
 #include "core/PluginProcessor.h"
 
@@ -40,11 +41,15 @@ namespace hvk
         int getControlParameterIndex (juce::Component& component) override;
 
         /** Follows `guirate` (timer period) and `tooltips` (tool-tip window) of
-            globalparams. Products that override this call it first. */
+            globalparams, and hands `progname` of params to the preset manager.
+            Products that override this call it first. */
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
         /** Closes whatever overlay the product shows; empty here. */
         virtual void closeOverlay() {}
+
+        /** Called for preset-menu item 10, which a product may add; empty here. */
+        virtual void handlePresetMenuItem10() {}
 
         /** Called at the end of every timer tick; empty here. */
         virtual void frameUpdate() {}
@@ -94,7 +99,12 @@ namespace hvk
         /** The look-and-feel all editors share; null while no editor exists. */
         static LookNFeel* sharedLookAndFeel;
 
+        PluginProcessor& getPluginProcessor() const { return pluginProcessor; }
+
         //==============================================================================
+        /** The preset menu and file flows; empty until the product sets it. */
+        std::unique_ptr<PresetGUIManager> presetManager;
+
         std::unique_ptr<ColorScheme> colorScheme;
         juce::ValueTree dataTree;
         juce::ValueTree globalParams;

@@ -1,0 +1,118 @@
+#include "PresetFolderScan.h"
+
+#include "PresetFiles.h"
+
+#include <filesystem>
+
+namespace hvk
+{
+    namespace
+    {
+        struct PresetOrder
+        {
+            static int compareElements (const juce::File& a, const juce::File& b)
+            {
+                // Names that differ only in case ("c", "C") are two files on
+                // Linux: a fixed order between them keeps stepping predictable.
+                if (const auto order = comparePresetFiles (a, b))
+                    return order;
+
+                return a.getFileName().compare (b.getFileName());
+            }
+        };
+    } // namespace
+
+    PresetFolderScan::PresetFolderScan (const juce::String& wildcard)
+    {
+        patterns.addTokens (wildcard, ";", "");
+        patterns.trim();
+        patterns.removeEmptyStrings();
+    }
+
+    bool PresetFolderScan::matchesWildcard (const juce::String& fileName) const
+    {
+        for (const auto& pattern : patterns)
+            if (fileName.matchesWildcard (pattern, true))
+                return true;
+
+        return false;
+    }
+
+    bool PresetFolderScan::markAsRead (const juce::File& folder)
+    {
+        // The real path names the folder whatever chain of links led here.
+        std::error_code error;
+        const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        if (error)
+            return false;
+
+        return foldersRead.insert (real.string()).second;
+    }
+
+    PresetFolderScan::Listing PresetFolderScan::list (const juce::File& folder, int depth)
+    {
+        Listing listing;
+
+        if (depth > deepestLevel || spent)
+            return listing;
+
+        if (static_cast<int> (foldersRead.size()) >= largestFolderCount || filesFound >= largestFileCount)
+        {
+            spent = true;
+            return listing;
+        }
+
+        if (! folder.isDirectory() || ! markAsRead (folder))
+            return listing;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
+                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        {
+            if (++entriesRead > largestEntryCount)
+            {
+                spent = true;
+                break;
+            }
+
+            const auto& file = entry.getFile();
+
+            if (entry.isDirectory())
+            {
+                listing.folders.add (file);
+            }
+            else if (matchesWildcard (file.getFileName()))
+            {
+                if (filesFound >= largestFileCount)
+                {
+                    spent = true;
+                    break;
+                }
+
+                listing.files.add (file);
+                ++filesFound;
+            }
+        }
+
+        PresetOrder order;
+        listing.folders.sort (order);
+        listing.files.sort (order);
+        return listing;
+    }
+
+    juce::Array<juce::File> PresetFolderScan::collectFiles (const juce::File& folder, int depth)
+    {
+        juce::Array<juce::File> files;
+        collectInto (files, folder, depth);
+        return files;
+    }
+
+    void PresetFolderScan::collectInto (juce::Array<juce::File>& files, const juce::File& folder, int depth)
+    {
+        const auto listing = list (folder, depth);
+
+        for (const auto& subfolder : listing.folders)
+            collectInto (files, subfolder, depth + 1);
+
+        files.addArray (listing.files);
+    }
+} // namespace hvk
