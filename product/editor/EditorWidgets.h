@@ -5,6 +5,7 @@
 #include "gui/ComboBoxLargeItems.h"
 #include "gui/GearButton.h"
 #include "gui/IconButtonVT.h"
+#include "gui/PresetSection.h"
 #include "gui/hvKnob2.h"
 
 /** The widget classes the product editor builds its children from. Each name
@@ -16,6 +17,6 @@ namespace quorlin::widgets
     using GearButton = hvk::GearButton;
     using Knob = hvk::hvKnob2;
     using ComboBoxLargeItems = hvk::ComboBoxLargeItems;
-    using PresetSection = standin::PresetSection;
+    using PresetSection = hvk::PresetSection;
     using FrequencyView = standin::FrequencyView;
 } // namespace quorlin::widgets

@@ -4,6 +4,7 @@
 #include "processor/QuorlinIdentifiers.h"
 #include "processor/QuorlinRanges.h"
 
+#include "core/AppDataFolder.h"
 #include "core/GlobalRanges.h"
 #include "core/Identifiers.h"
 #include "gui/ColorIdentifiers.h"
@@ -91,6 +92,11 @@ QuorlinGUI::QuorlinGUI (QuorlinAudioProcessor& processorToEdit)
     buildChildren();
 
     paramsTree = hvk::DataTree (dataTree.getChildWithName (hvk::id::params), &processorToEdit.undoManager);
+
+    presetManager = std::make_unique<hvk::PresetGUIManager> (dataTree, juce::String(), "qrlnpreset",
+                                                             hvk::PresetGUIManager::FeatureLevel::Full,
+                                                             hvk::getAppDataSubfolder ("Presets"),
+                                                             hvk::id::loadprogram, hvk::id::exportprogram);
 
     settingsPane = std::make_unique<GlobalSettingsPane> (*this);
     addChildComponent (*settingsPane);
