@@ -648,3 +648,57 @@ TEST (FrequencyView, WithoutAnalyzerDataTheSpectrumIsAFlatBandFromLevelZero)
     EXPECT_EQ (image.getPixelAt (200, 221), spectrum);
     EXPECT_EQ (image.getPixelAt (200, 190 - 60), background);
 }
+
+TEST (FrequencyView, TheHoveredBandShowsItsRangeWhileAButtonIsHeld)
+{
+    ViewInEditor v;
+    v.view->mouseMove (v.event (v.dot (band1k)));
+    const int x = juce::roundToInt (v.dot (band1k).x);
+
+    const auto released = v.render();
+    const auto previous = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto held = v.render();
+    juce::ModifierKeys::currentModifiers = previous;
+
+    // A faint bar along the band's whole travel, above and below the dot,
+    // and nothing beside it.
+    for (const int y : { 20, 60, 160, 200 })
+    {
+        EXPECT_NE (held.getPixelAt (x, y), released.getPixelAt (x, y)) << "y " << y;
+        EXPECT_EQ (held.getPixelAt (x + 4, y), released.getPixelAt (x + 4, y)) << "y " << y;
+    }
+}
+
+TEST (FrequencyView, ARealDoubleClickOpensTypedEntryWithoutMovingTheBand)
+{
+    ViewInEditor v;
+    v.setGain (band1k, -6.0);
+
+    // The window clicks at a component's centre; this one only marks the
+    // spot near the top of the 1 kHz band, the view gets the clicks.
+    juce::Component spot;
+    spot.setInterceptsMouseClicks (false, false);
+    v.editor.addAndMakeVisible (spot);
+    spot.setBounds (75 + juce::roundToInt (v.dot (band1k).x) - 2, 28 + 20, 4, 4);
+
+    int launches = 0;
+    v.view->launchTypedEntry = [&launches] (const quorlin::FrequencyView::TypedEntryRequest&, juce::Label&) { ++launches; };
+
+    hvk::test::FocusedWindow window (v.editor);
+    ASSERT_TRUE (window.isFocused());
+    v.undo().clearUndoHistory();
+
+    window.click (spot);
+    window.click (spot);
+    hvk::test::pumpMessages (50);
+
+    EXPECT_EQ (launches, 1);
+    EXPECT_DOUBLE_EQ (v.gainOf (band1k), -6.0);
+    EXPECT_EQ (v.countUndoSteps(), 0);
+
+    // One click alone moves the band, as a press should.
+    hvk::test::pumpMessages (400);
+    window.click (spot);
+    EXPECT_GT (v.gainOf (band1k), 12.0);
+}
