@@ -702,3 +702,53 @@ TEST (FrequencyView, ARealDoubleClickOpensTypedEntryWithoutMovingTheBand)
     window.click (spot);
     EXPECT_GT (v.gainOf (band1k), 12.0);
 }
+
+TEST (FrequencyView, GuidesReadOutTheDraggedBandOnceFlushed)
+{
+    ViewInEditor v;
+    auto& gainGuide = *v.view->gainGuide;
+    auto& frequencyGuide = *v.view->frequencyGuide;
+    const juce::Point<float> pressAt (v.dot (band1k).x + 5.0f, gainPixel (v, 12.0f));
+
+    v.press (pressAt);
+    for (auto* guide : { &gainGuide, &frequencyGuide, v.view->analyzerGuide.get() })
+    {
+        guide->mouseEnter (v.event (pressAt));
+        guide->mouseDrag (v.event (pressAt.translated (3.0f, 40.0f)));
+    }
+
+    // Deferred: nothing shows until the editor's frame flushes the guides.
+    EXPECT_TRUE (gainGuide.isPending());
+    EXPECT_FALSE (gainGuide.getHandle().isVisible());
+    v.view->flushMouseGuides();
+    EXPECT_FALSE (gainGuide.isPending());
+    EXPECT_TRUE (gainGuide.getHandle().isVisible());
+
+    // The read-outs show the band, not the mouse.
+    EXPECT_NEAR (gainGuide.getLastValue().y, 12.0, 0.05);
+    EXPECT_NEAR (frequencyGuide.getLastValue().x, 1000.0, 0.5);
+
+    // The handles keep to the view's edges.
+    EXPECT_EQ (gainGuide.getHandle().getRight(), 525);
+    EXPECT_EQ (frequencyGuide.getHandle().getBottom(), 222);
+    EXPECT_EQ (v.view->analyzerGuide->getHandle().getX(), 0);
+}
+
+TEST (FrequencyView, AViewWithoutExtentWritesOnlyFiniteGains)
+{
+    // 12 pixels high: both vertical axes start and end on the same pixel.
+    for (const auto& size : { juce::Point<int> (525, 12), juce::Point<int> (525, 0), juce::Point<int> (0, 222) })
+    {
+        ViewInEditor v;
+        v.view->setSize (size.x, size.y);
+        v.render();
+
+        const auto dot = v.dot (band1k);
+        v.press ({ dot.x, dot.y });
+        v.drag ({ dot.x, dot.y - 3.0f });
+        v.wheel (dot, 1.0f);
+
+        for (int band = 0; band < numBands; ++band)
+            EXPECT_TRUE (std::isfinite (v.gainOf (band))) << size.x << " x " << size.y;
+    }
+}
