@@ -636,10 +636,11 @@ namespace quorlin
         const auto request = typedEntryRequest (band);
         entryLabel.setText (bandGainRange->valueToText (bandValues[static_cast<size_t> (band)].gain), juce::dontSendNotification);
 
+        // Set before the pop-up opens, in case it commits before returning.
+        entryLabel.onTextChange = [this, band] { commitTypedGain (band); };
+
         if (launchTypedEntry)
             launchTypedEntry (request, entryLabel);
-
-        entryLabel.onTextChange = [this, band] { commitTypedGain (band); };
     }
 
     FrequencyView::TypedEntryRequest FrequencyView::typedEntryRequest (int band)
