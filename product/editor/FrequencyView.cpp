@@ -197,9 +197,10 @@ namespace quorlin
         for (int band = 0; band < numBands; ++band)
         {
             const auto i = static_cast<size_t> (band);
-            const double gain = eqTree.tree.getProperty (bandId (band), 0.0);
+            const double stored = eqTree.tree.getProperty (bandId (band), 0.0);
+            const float gain = bandGainRange->constrain (hvk::narrowToFloat (stored), bandValues[i].gain);
             bandPoints[i] = { frequencyAxis.valueToPixel (static_cast<double> (bandValues[i].frequency)),
-                              bandGainAxis.valueToPixel (gain) };
+                              bandGainAxis.valueToPixel (static_cast<double> (gain)) };
         }
     }
 

@@ -201,6 +201,8 @@ TEST (FrequencyView, DotsSitAtTheBandCentresAndFollowTheTree)
     // A value that is no number leaves the dot where it was.
     v.setGain (band1k, std::numeric_limits<double>::quiet_NaN());
     EXPECT_FLOAT_EQ (v.view->bandValues[band1k].gain, 12.0f);
+    v.view->setSize (525, 200);
+    EXPECT_FLOAT_EQ (v.dot (band1k).y, v.view->bandGainAxis.valueToPixel (12.0));
 }
 
 //==============================================================================
