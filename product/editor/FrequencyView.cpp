@@ -10,6 +10,8 @@
 #include "core/ValueText.h"
 #include "gui/ColorIdentifiers.h"
 #include "gui/PluginEditor.h"
+#include "gui/PopupValueEditor.h"
+#include "gui/TypedValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,16 +79,6 @@ namespace quorlin
     } // namespace
 
     //==============================================================================
-    std::optional<float> typedValueForRange (const hvk::ParameterRange& range, const juce::String& text)
-    {
-        const float value = range.textToValue (text);
-
-        if (std::isnan (value))
-            return std::nullopt;
-
-        return juce::jlimit (range.getLowerBound(), range.getUpperBound(), value);
-    }
-
     float nearestGridValue (const hvk::ParameterRange& range, float value)
     {
         float nearest = value;
@@ -175,6 +167,11 @@ namespace quorlin
             bandPoints.emplace_back();
             eqTree.watchProperty (bandId (band), [this, band] (const juce::var& value) { onBandGainChanged (band, value); });
         }
+
+        launchTypedEntry = [this] (const TypedEntryRequest& request, juce::Label& target)
+        {
+            hvk::PopupValueEditor::launchForLabel (request.title, request.area, editor, target);
+        };
 
         setSize (400, 200);
         cacheGrid = false;
@@ -658,7 +655,7 @@ namespace quorlin
 
     void FrequencyView::commitTypedGain (int band)
     {
-        if (const auto gain = typedValueForRange (bandGainRange, entryLabel.getText()))
+        if (const auto gain = hvk::parseTypedValue (bandGainRange, entryLabel.getText()))
             writeBandGain (band, *gain);
     }
 } // namespace quorlin

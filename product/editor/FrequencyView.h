@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace hvk
@@ -23,12 +22,6 @@ namespace hvk
 
 namespace quorlin
 {
-    /** The gain a typed text asks for on `range`: the range reads the text
-        (value names, a decimal comma, the leading number; a text without one
-        reads as 0) and the result is clamped to the range's ends, infinities
-        included. A text that reads as not-a-number gives nothing. */
-    std::optional<float> typedValueForRange (const hvk::ParameterRange& range, const juce::String& text);
-
     /** The grid point of `range` (all levels) nearest to `value`; the first of
         equal distances wins; `value` itself when the range has none. */
     float nearestGridValue (const hvk::ParameterRange& range, float value);
@@ -104,8 +97,9 @@ namespace quorlin
         /** The title and the area of the typed-entry pop-up of `band`. */
         TypedEntryRequest typedEntryRequest (int band);
 
-        /** Opens the value pop-up for the entry label; set by the view to the
-            framework's pop-up, replaceable where no window can take one. */
+        /** Opens the value pop-up over the band for the entry label: the
+            framework's value pop-up inside the editor unless replaced (tests
+            that have no window to show it in). */
         std::function<void (const TypedEntryRequest&, juce::Label& target)> launchTypedEntry;
 
         //==============================================================================

@@ -10,7 +10,9 @@
 #include "processor/QuorlinRanges.h"
 
 #include "core/Identifiers.h"
+#include "gui/BorderlessPopup.h"
 #include "gui/ColorScheme.h"
+#include "gui/PopupValueEditor.h"
 
 #include "support/FocusedWindow.h"
 #include "support/ReferenceImages.h"
@@ -672,37 +674,83 @@ TEST (FrequencyView, TheHoveredBandShowsItsRangeWhileAButtonIsHeld)
     }
 }
 
-TEST (FrequencyView, ARealDoubleClickOpensTypedEntryWithoutMovingTheBand)
+TEST (FrequencyView, ARealDoubleClickOpensTheValuePopupWithoutMovingTheBand)
+{
+    struct Case
+    {
+        const char* typed;
+        juce::KeyPress closingKey;
+        double expected;
+        int undoSteps;
+    };
+
+    const Case cases[] = {
+        { "-6,5", juce::KeyPress (juce::KeyPress::returnKey), -6.5, 1 },
+        { "9", juce::KeyPress (juce::KeyPress::escapeKey), -12.0, 0 },
+        { "nan", juce::KeyPress (juce::KeyPress::returnKey), -12.0, 0 },
+    };
+
+    hvk::PopupValueEditor::isApplicationInForeground = [] { return true; };
+
+    for (const auto& c : cases)
+    {
+        ViewInEditor v;
+        v.setGain (band1k, -12.0);
+
+        // The window clicks at a component's centre; this one only marks the
+        // spot near the top of the 1 kHz band, the view gets the clicks.
+        juce::Component spot;
+        spot.setInterceptsMouseClicks (false, false);
+        v.editor.addAndMakeVisible (spot);
+        spot.setBounds (75 + juce::roundToInt (v.dot (band1k).x) - 2, 28 + 20, 4, 4);
+
+        const auto findPopup = [&v]() -> hvk::BorderlessPopup*
+        {
+            for (auto* child : v.editor.getChildren())
+                if (auto* popup = dynamic_cast<hvk::BorderlessPopup*> (child))
+                    return popup;
+            return nullptr;
+        };
+
+        {
+            hvk::test::FocusedWindow window (v.editor);
+            ASSERT_TRUE (window.isFocused());
+            v.undo().clearUndoHistory();
+
+            window.click (spot);
+            window.click (spot);
+            ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findPopup() != nullptr; })) << c.typed;
+
+            // The band waits at its old gain while the user types.
+            EXPECT_DOUBLE_EQ (v.gainOf (band1k), -12.0) << c.typed;
+
+            window.typeText (c.typed);
+            window.pressKey (c.closingKey);
+            EXPECT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findPopup() == nullptr; })) << c.typed;
+        }
+
+        EXPECT_DOUBLE_EQ (v.gainOf (band1k), c.expected) << c.typed;
+        EXPECT_EQ (v.countUndoSteps(), c.undoSteps) << c.typed;
+        hvk::test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+    }
+
+    hvk::PopupValueEditor::isApplicationInForeground = [] { return juce::Process::isForegroundProcess(); };
+}
+
+TEST (FrequencyView, ASingleRealClickMovesTheBandAtOnce)
 {
     ViewInEditor v;
-    v.setGain (band1k, -6.0);
-
-    // The window clicks at a component's centre; this one only marks the
-    // spot near the top of the 1 kHz band, the view gets the clicks.
     juce::Component spot;
     spot.setInterceptsMouseClicks (false, false);
     v.editor.addAndMakeVisible (spot);
-    spot.setBounds (75 + juce::roundToInt (v.dot (band1k).x) - 2, 28 + 20, 4, 4);
-
-    int launches = 0;
-    v.view->launchTypedEntry = [&launches] (const quorlin::FrequencyView::TypedEntryRequest&, juce::Label&) { ++launches; };
+    spot.setBounds (75 + juce::roundToInt (v.dot (band1k).x) + 3, 28 + 20, 4, 4);
 
     hvk::test::FocusedWindow window (v.editor);
-    ASSERT_TRUE (window.isFocused());
     v.undo().clearUndoHistory();
-
     window.click (spot);
-    window.click (spot);
-    hvk::test::pumpMessages (50);
 
-    EXPECT_EQ (launches, 1);
-    EXPECT_DOUBLE_EQ (v.gainOf (band1k), -6.0);
-    EXPECT_EQ (v.countUndoSteps(), 0);
-
-    // One click alone moves the band, as a press should.
-    hvk::test::pumpMessages (400);
-    window.click (spot);
-    EXPECT_GT (v.gainOf (band1k), 12.0);
+    EXPECT_NEAR (v.gainOf (band1k), v.view->bandGainAxis.pixelToValue (22.0f), 0.01);
+    EXPECT_EQ (v.countUndoSteps(), 1);
 }
 
 TEST (FrequencyView, GuidesReadOutTheDraggedBandOnceFlushed)
