@@ -115,13 +115,13 @@ namespace quorlin
             std::memcpy (points.data(), block->getData(), count * sizeof (hvk::SpectrumPoint));
     }
 
-    NearestBand findNearestBand (const std::vector<juce::Point<float>>& points, float x) noexcept
+    NearestBand findNearestBand (const std::vector<std::pair<float, float>>& points, float x) noexcept
     {
         NearestBand nearest;
 
         for (size_t i = 0; i < points.size(); ++i)
         {
-            const float distance = std::abs (points[i].x - x);
+            const float distance = std::abs (points[i].first - x);
 
             if (distance < nearest.distance)
                 nearest = { static_cast<int> (i), distance };
@@ -215,7 +215,7 @@ namespace quorlin
         // anything that reads as no finite number leaves the dot where it was.
         const float gain = bandGainRange->constrain (hvk::narrowToFloat (static_cast<double> (value)), bandValues[i].gain);
         bandValues[i].gain = gain;
-        bandPoints[i].y = bandGainAxis.valueToPixel (static_cast<double> (gain));
+        bandPoints[i].second = bandGainAxis.valueToPixel (static_cast<double> (gain));
         repaint();
     }
 
@@ -384,7 +384,7 @@ namespace quorlin
         curveKnots.push_back ({ frequencyAxis.valueToPixel (leftKnotFrequency), bandValues.front().gain, 0.0f });
 
         for (size_t i = 0; i < bandValues.size(); ++i)
-            curveKnots.push_back ({ bandPoints[i].x, bandValues[i].gain, 0.0f });
+            curveKnots.push_back ({ bandPoints[i].first, bandValues[i].gain, 0.0f });
 
         curveKnots.push_back ({ frequencyAxis.valueToPixel (rightKnotFrequency), bandValues.back().gain, 0.0f });
         hvk::computeMonotoneSlopes (curveKnots);
@@ -410,7 +410,7 @@ namespace quorlin
         for (size_t i = 0; i < bandPoints.size(); ++i)
         {
             const float radius = static_cast<int> (i) == hoveredBand ? 5.0f : 4.5f;
-            clip.addEllipse (bandPoints[i].x - radius, bandPoints[i].y - radius, 2.0f * radius, 2.0f * radius);
+            clip.addEllipse (bandPoints[i].first - radius, bandPoints[i].second - radius, 2.0f * radius, 2.0f * radius);
         }
 
         clip.setUsingNonZeroWinding (false);
@@ -429,7 +429,7 @@ namespace quorlin
         for (size_t i = 0; i < bandPoints.size(); ++i)
         {
             const bool hovered = static_cast<int> (i) == hoveredBand;
-            const auto point = bandPoints[i];
+            const auto point = bandPoint (static_cast<int> (i));
 
             if (hovered && buttonHeld)
             {
@@ -546,7 +546,7 @@ namespace quorlin
         }
 
         guideLockX = guideLockY = true;
-        guideLockPosition = bandPoints[static_cast<size_t> (band)];
+        guideLockPosition = bandPoint (band);
     }
 
     void FrequencyView::mouseDrag (const juce::MouseEvent& event)
@@ -575,7 +575,7 @@ namespace quorlin
         const float gain = hvk::narrowToFloat (bandGainAxis.pixelToValue (dragPosition.y));
         writeBandGain (draggedBand, applyGainModifiers (gain, event.mods));
 
-        guideLockPosition = bandPoints[static_cast<size_t> (draggedBand)];
+        guideLockPosition = bandPoint (draggedBand);
     }
 
     void FrequencyView::mouseUp (const juce::MouseEvent&)
@@ -641,9 +641,15 @@ namespace quorlin
             launchTypedEntry (request, entryLabel);
     }
 
+    juce::Point<float> FrequencyView::bandPoint (int band) const
+    {
+        const auto& point = bandPoints[static_cast<size_t> (band)];
+        return { point.first, point.second };
+    }
+
     FrequencyView::TypedEntryRequest FrequencyView::typedEntryRequest (int band)
     {
-        const auto point = bandPoints[static_cast<size_t> (band)];
+        const auto point = bandPoint (band);
         const juce::Rectangle<int> dotArea (juce::roundToInt (point.x - 6.0f), juce::roundToInt (point.y - 6.0f), 12, 12);
 
         // Thin space before the unit.

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,7 @@ namespace quorlin
         float distance = 1.0e9f;
     };
 
-    NearestBand findNearestBand (const std::vector<juce::Point<float>>& bandPoints, float x) noexcept;
+    NearestBand findNearestBand (const std::vector<std::pair<float, float>>& bandPoints, float x) noexcept;
 
     //==============================================================================
     /** Quorlin's display: the live spectrum of what the processing adds, filled
@@ -94,6 +95,9 @@ namespace quorlin
             through the undo manager; nothing for a text that is not a number. */
         void commitTypedGain (int band);
 
+        /** Where the dot of `band` is drawn, in view pixels. */
+        juce::Point<float> bandPoint (int band) const;
+
         /** The title and the area of the typed-entry pop-up of `band`. */
         TypedEntryRequest typedEntryRequest (int band);
 
@@ -142,7 +146,7 @@ namespace quorlin
         juce::SpinLock spectrumLock;
         std::vector<hvk::SpectrumPoint> spectrumPoints;
         std::vector<BandValue> bandValues;
-        std::vector<juce::Point<float>> bandPoints;
+        std::vector<std::pair<float, float>> bandPoints; ///< each dot's {x, y} in view pixels
         std::vector<float> spectrumX;
         std::vector<float> spectrumY;
 

@@ -57,7 +57,7 @@ namespace
             eq().setProperty (*quorlin::id::bandGainIds[static_cast<size_t> (band)], gain, nullptr);
         }
 
-        juce::Point<float> dot (int band) const { return view->bandPoints[static_cast<size_t> (band)]; }
+        juce::Point<float> dot (int band) const { return view->bandPoint (band); }
 
         juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
         {
