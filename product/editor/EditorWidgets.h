@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandInWidgets.h"
+#include "FrequencyView.h"
 
 #include "gui/ComboBoxLargeItems.h"
 #include "gui/GearButton.h"
@@ -8,9 +8,7 @@
 #include "gui/PresetSection.h"
 #include "gui/hvKnob2.h"
 
-/** The widget classes the product editor builds its children from. Each name
-    points at the framework's widget once that is part of the build, and at a
-    plain JUCE stand-in with the same members until then. */
+/** The widget classes the product editor builds its children from. */
 namespace quorlin::widgets
 {
     using IconButtonVT = hvk::IconButtonVT;
@@ -18,5 +16,5 @@ namespace quorlin::widgets
     using Knob = hvk::hvKnob2;
     using ComboBoxLargeItems = hvk::ComboBoxLargeItems;
     using PresetSection = hvk::PresetSection;
-    using FrequencyView = standin::FrequencyView;
+    using FrequencyView = quorlin::FrequencyView;
 } // namespace quorlin::widgets

@@ -375,25 +375,14 @@ void QuorlinGUI::showSnapshotNotice (const juce::String& text)
 }
 
 //==============================================================================
-int QuorlinGUI::bandParameterNear (const std::vector<juce::Point<float>>& bandPoints, int mouseX)
+int QuorlinGUI::bandParameterNear (const std::vector<std::pair<float, float>>& bandPoints, int mouseX)
 {
-    int nearestBand = -1;
-    float nearestDistance = 0.0f;
+    const auto nearest = quorlin::findNearestBand (bandPoints, static_cast<float> (mouseX));
 
-    for (size_t band = 0; band < bandPoints.size(); ++band)
-    {
-        const auto distance = std::abs (bandPoints[band].x - static_cast<float> (mouseX));
-        if (nearestBand < 0 || distance < nearestDistance)
-        {
-            nearestBand = static_cast<int> (band);
-            nearestDistance = distance;
-        }
-    }
-
-    if (nearestBand < 0 || ! (nearestDistance < bandHoverDistance))
+    if (nearest.band < 0 || ! (nearest.distance < bandHoverDistance))
         return -1;
 
-    return QuorlinAudioProcessor::firstBandParam + nearestBand;
+    return QuorlinAudioProcessor::firstBandParam + nearest.band;
 }
 
 int QuorlinGUI::getControlParameterIndex (juce::Component& component)

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QuorlinAudioProcessor;
@@ -71,7 +72,7 @@ public:
     /** The host parameter of the band nearest to `mouseX` (view pixels): 4 +
         band when that band's point is less than 10 pixels away, else -1. The
         first of equally near bands wins. */
-    static int bandParameterNear (const std::vector<juce::Point<float>>& bandPoints, int mouseX);
+    static int bandParameterNear (const std::vector<std::pair<float, float>>& bandPoints, int mouseX);
 
     /** Where the snapshot goes: Quorlin.pdf in the user's pictures folder. */
     static juce::File snapshotFile();

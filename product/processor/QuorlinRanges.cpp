@@ -52,12 +52,12 @@ namespace quorlin
         }
     } // namespace
 
-    juce::String bandText (const hvk::ParameterRangeFrequency& frequencyRange, float centreHz)
+    juce::String bandText (const hvk::ParameterRangeFrequency& frequencyRange, float centreHz, const juce::String& separator)
     {
         const auto rangeText = frequencyRange.valueToText (centreHz);
         const auto number = hvk::readLeadingNumber (rangeText);
         const auto unit = frequencyRange.getUnit (centreHz);
 
-        return juce::String (printGeneral (number)) + " " + unit;
+        return juce::String (printGeneral (number)) + separator + unit;
     }
 } // namespace quorlin

@@ -32,6 +32,7 @@ namespace quorlin
 
     /** The name stem of a band ("15.6 Hz", "1 kHz"): the centre as the
         frequency range prints it, read back and printed again so that no
-        trailing zeros remain, then its unit. Any thread; C locale. */
-    juce::String bandText (const hvk::ParameterRangeFrequency& frequencyRange, float centreHz);
+        trailing zeros remain, then `separator` and its unit. Any thread; C locale. */
+    juce::String bandText (const hvk::ParameterRangeFrequency& frequencyRange, float centreHz,
+                           const juce::String& separator = " ");
 } // namespace quorlin

@@ -119,7 +119,7 @@ TEST_F (QuorlinGUITest, TheHostHearsTheBandNearestTheMouseWithinTenPixels)
 {
     struct Case
     {
-        std::vector<juce::Point<float>> points;
+        std::vector<std::pair<float, float>> points;
         int mouseX;
         int parameter;
     };
@@ -191,7 +191,7 @@ TEST_F (QuorlinGUITest, AfterAClickIntoTheEditorItsKeysReachItThroughTheWindow)
     prepareUndoAndRedo();
     hvk::test::FocusedWindow window (*wrapper);
 
-    window.click (e.frequencyView);
+    window.click (e.gainLabel);
     EXPECT_TRUE (window.pressKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_EQ (gain(), -6.0);
 
