@@ -130,19 +130,19 @@ namespace hvk
         if (file == nullptr)
             return;
 
-        // reload() overwrites every key it finds on disk; a change another
-        // instance made within the last 3 s would be lost without this save.
-        if (file->needsToBeSaved() && ! file->saveIfNeeded())
-            return;
-
-        // A file that turned unreadable is moved aside; the values in memory
-        // stay and go into a new file.
+        // A file that turned unreadable is moved aside before anything is
+        // saved over it; the values in memory stay and go into a new file.
         if (! isSafeToRead (file->getFile()))
         {
             if (setAside (file->getFile()))
                 file->setNeedsToBeSaved (true);
             return;
         }
+
+        // reload() overwrites every key it finds on disk; a change another
+        // instance made within the last 3 s would be lost without this save.
+        if (file->needsToBeSaved() && ! file->saveIfNeeded())
+            return;
 
         file->reload();
         changeListenerCallback (file);

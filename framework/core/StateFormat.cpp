@@ -31,7 +31,10 @@ namespace hvk
 
         juce::var numberFromText (const juce::String& text)
         {
-            if (text.containsAnyOf (".,e"))
+            // Past 18 digits an integer may not fit 64 bits, where JUCE's
+            // reader would wrap (or overflow negating): read those as doubles.
+            const auto numDigits = text.length() - text.removeCharacters ("0123456789").length();
+            if (text.containsAnyOf (".,e") || numDigits > 18)
                 return text.getDoubleValue();
 
             const auto wide = text.getLargeIntValue();

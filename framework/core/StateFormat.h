@@ -64,8 +64,8 @@ namespace hvk
 
     /** Turns numeric texts into numbers, the node and every node below it:
         a text of 1 to 63 characters from "0123456789,. +-e" becomes a double
-        when it holds '.', ',' or 'e', else an integer (int64 when it does not
-        fit 32 bits). Numbers and on/off values are rewritten as numbers;
+        when it holds '.', ',' or 'e' or more than 18 digits, else an integer
+        (int64 when it does not fit 32 bits). Numbers and on/off values are rewritten as numbers;
         numbers that are not finite are left as they are.
         The `textProperties` keep their text. */
     void convertNumericStrings (juce::ValueTree& tree,

@@ -89,7 +89,7 @@ namespace
         return utf8 (presetXml ("gain=\"9\"", juce::String::repeatedString ("<n>", depth) + juce::String::repeatedString ("</n>", depth)));
     }
 
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
     constexpr double infinity = std::numeric_limits<double>::infinity();
 
     enum class Outcome
@@ -153,7 +153,7 @@ namespace
 
             // A NaN reached JUCE's number-to-text conversion.
             { "binary NaN", fromHex ("706c7567696e646174610001026d616769630001090551756f726c696e007800010904000000000000f87f00"), loaded },
-            { "binary NaN gain", binaryStateWithParam (hvk::id::gain, nan), loaded },
+            { "binary NaN gain", binaryStateWithParam (hvk::id::gain, notANumber), loaded },
             { "binary infinite gain", binaryStateWithParam (hvk::id::gain, -infinity), loaded },
             { "NaN gain as text", utf8 (presetXml ("gain=\"nan\"")), loaded },
 
@@ -219,7 +219,9 @@ TEST_F (HostileInput, StatesAndPresetsAreRefusedUnchangedOrCleanedSoTheyRestore)
             EXPECT_TRUE (hvk::readFiniteNumber (processor.paramsTree[hvk::id::gain]).has_value());
 
             if (c.description != nullptr)
+            {
                 EXPECT_EQ (processor.paramsTree[hvk::id::presetdesc].toString(), juce::String::fromUTF8 (c.description));
+            }
 
             // What the load left saves a state that restores to the same values.
             const auto saved = saveState (processor);
@@ -340,7 +342,7 @@ TEST_F (HostileInput, NumbersThatAreNotFiniteNeverReachTheSettingsFile)
     auto* file = hvk::GlobalSettings::getSharedSettingsFile();
     ASSERT_NE (file, nullptr);
 
-    for (const auto value : { nan, infinity, -infinity })
+    for (const auto value : { notANumber, infinity, -infinity })
     {
         processor.globalParamsTree.setProperty (hvk::id::guiscale, value, nullptr);
         EXPECT_EQ (file->getValue ("guiscale"), "125.0");

@@ -32,6 +32,9 @@ TEST (StateFormat, NumericTextsBecomeNumbersAndTextPropertiesKeepTheirText)
         { "-6.0", -6.0, true },
         { "1e3", 1000.0, true },
         { "3000000000", juce::int64 { 3000000000 }, false }, // wider than 32 bits: kept whole
+        { "-999999999999999999", juce::int64 { -999999999999999999 }, false },
+        { "-9223372036854775808", -9223372036854775808.0, true }, // past 18 digits: no wrap, no overflow
+        { "99999999999999999999", 1e20, true },
         { true, 1, false },
         { 125.0, 125.0, true },
         { "Bright Air", "Bright Air", false },
