@@ -13,12 +13,13 @@
 # regular build and tests do not need them.
 #
 # Usage: scripts/run-fuzzers.sh [seconds per harness, default 60] [build dir]
+#        QUORLIN_FUZZ_HARNESSES="state preset" picks some of the four.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build_dir=${2:-"$repo/build-fuzz"}
-harnesses=(state preset settings colorscheme)
+read -r -a harnesses <<< "${QUORLIN_FUZZ_HARNESSES:-state preset settings colorscheme}"
 
 # JUCE's LV2 step is not built here, but the configure step may run the
 # plug-in's helpers: keep them out of the real user's folders.
@@ -60,7 +61,7 @@ for i in "${!harnesses[@]}"; do
     execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{ print $2 }' || true)
     coverage=$(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE).*cov:' "$log" | tail -n 1 | sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/edges \1, features \2, corpus \3/' || true)
     found=$(find "$build_dir/findings/$harness" -type f | wc -l)
-    echo "$harness: ${execs:-?} runs in ${seconds} s, ${coverage:-no coverage line}, findings: $found (log: $log)"
+    echo "$harness: ${execs:-?} runs (of up to ${seconds} s), ${coverage:-no coverage line}, findings: $found (log: $log)"
 
     if [ "$found" -gt 0 ]; then
         failed=1

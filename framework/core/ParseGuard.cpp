@@ -228,17 +228,55 @@ namespace hvk
                 return codePoint >= 1 && codePoint <= 0x10ffff && ! isSurrogate;
             }
 
+            static constexpr size_t binaryPrefixLength = 7;
+
             /** JUCE's tree reader takes an attribute "base64:<name>" for a
-                binary property called <name>, which must be a name too. */
+                binary property called <name>. */
+            static bool isBinaryProperty (const Byte* name, const Byte* nameEnd) noexcept
+            {
+                return static_cast<size_t> (nameEnd - name) >= binaryPrefixLength
+                       && std::memcmp (name, "base64:", binaryPrefixLength) == 0;
+            }
+
+            /** A binary property's name must be a name too. */
             static bool isPropertyName (const Byte* name, const Byte* nameEnd) noexcept
             {
-                constexpr size_t prefixLength = 7;
-                const auto length = static_cast<size_t> (nameEnd - name);
-
-                if (length < prefixLength || std::memcmp (name, "base64:", prefixLength) != 0)
+                if (! isBinaryProperty (name, nameEnd))
                     return true;
 
-                return isValidXmlName (reinterpret_cast<const char*> (name + prefixLength), length - prefixLength);
+                return isValidXmlName (reinterpret_cast<const char*> (name + binaryPrefixLength),
+                                       static_cast<size_t> (nameEnd - name) - binaryPrefixLength);
+            }
+
+            /** A binary property's value as JUCE writes it: the byte count in
+                decimal, '.', then the data in JUCE's base-64 alphabet. JUCE's
+                reader allocates whatever count the text claims (a sign or
+                too many digits wrap it to an enormous size), so the count
+                must be one the data can fill. A value without '.' stays text. */
+            static bool isBinaryValue (const Byte* value, const Byte* valueEnd) noexcept
+            {
+                const auto* dot = static_cast<const Byte*> (std::memchr (value, '.', static_cast<size_t> (valueEnd - value)));
+                if (dot == nullptr)
+                    return std::memchr (value, '&', static_cast<size_t> (valueEnd - value)) == nullptr;
+
+                const auto numDigits = dot - value;
+                if (numDigits < 1 || numDigits > 9)
+                    return false;
+
+                size_t declaredBytes = 0;
+                for (auto* p = value; p < dot; ++p)
+                {
+                    if (! isDigit (*p))
+                        return false;
+                    declaredBytes = declaredBytes * 10 + static_cast<size_t> (*p - '0');
+                }
+
+                for (auto* p = dot + 1; p < valueEnd; ++p)
+                    if (! (isAsciiLetter (*p) || isDigit (*p) || *p == '+' || *p == '.'))
+                        return false;
+
+                const auto numDataBits = static_cast<size_t> (valueEnd - (dot + 1)) * 6;
+                return declaredBytes <= (numDataBits + 7) / 8;
             }
 
             /** The rest of a start tag after its name: attributes with quoted
@@ -267,6 +305,8 @@ namespace hvk
                     if (! readName() || ! isPropertyName (nameStart, p))
                         return false;
 
+                    const auto* nameEnd = p;
+
                     skipWhitespace();
                     if (peek() != '=')
                         return false;
@@ -278,7 +318,8 @@ namespace hvk
                     if (quote != '"' && quote != '\'')
                         return false;
 
-                    for (++p; peek() != quote;)
+                    const auto* valueStart = ++p;
+                    while (peek() != quote)
                     {
                         if (p == end)
                             return false;
@@ -293,6 +334,9 @@ namespace hvk
                             ++p;
                         }
                     }
+
+                    if (isBinaryProperty (nameStart, nameEnd) && ! isBinaryValue (valueStart, p))
+                        return false;
 
                     ++p;
                 }

@@ -157,6 +157,14 @@ namespace
             { "binary infinite gain", binaryStateWithParam (hvk::id::gain, -infinity), loaded },
             { "NaN gain as text", utf8 (presetXml ("gain=\"nan\"")), loaded },
 
+            // JUCE's reader allocated whatever byte count a binary property claimed.
+            { "binary property whose byte count wraps",
+              utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.9.0\" base64:x=\"144444444444444444444.0.8\"")), refused },
+            { "binary property claiming 2 GB",
+              utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.9.0\" base64:x=\"2000000000.VdFM\"")), refused },
+            { "binary property as JUCE writes it",
+              utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.9.0\" base64:x=\"3.VdFM\"")), loaded },
+
             // What the nesting guard always refused.
             { "nesting too deep", deeplyNested (100), refused },
             { "document type", utf8 (presetXml ("gain=\"9\"").replace ("\r\n\r\n", "<!DOCTYPE plugindata>")), refused },

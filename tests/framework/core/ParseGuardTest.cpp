@@ -164,9 +164,18 @@ TEST (ParseGuard, XmlTextMustBeTheSafeSubsetOfWellFormedXml)
         { "<?xml?><a><!ELEMENT a></a>", false, "declaration inside an element" },
         { nested (65), false, "one level too deep" },
         { "<a b\"" + nested (100).substr (21) + "\">", false, "a quote where JUCE expects '=' hides no nesting" },
-        { "<a base64:b=\"YQ==\"/>", true, "binary property" },
-        { "<a base64:=\"YQ==\"/>", false, "binary property without a name" },
-        { "<a base64:1=\"YQ==\"/>", false, "binary property named by a digit" },
+        { "<a base64:b=\"3.VdFM\"/>", true, "binary property as JUCE writes it" },
+        { "<a base64:b=\"0.\"/>", true, "empty binary property" },
+        { "<a base64:b=\"no dot, so text\"/>", true, "binary-looking name with a text value" },
+        { "<a base64:=\"3.VdFM\"/>", false, "binary property without a name" },
+        { "<a base64:1=\"3.VdFM\"/>", false, "binary property named by a digit" },
+        { "<a base64:b=\"144444444444444444444.0.8\"/>", false, "byte count that wraps" },
+        { "<a base64:b=\"-1.VdFM\"/>", false, "negative byte count" },
+        { "<a base64:b=\"2000000000.VdFM\"/>", false, "byte count beyond the data" },
+        { "<a base64:b=\"4.VdFM\"/>", false, "one byte more than the data holds" },
+        { "<a base64:b=\".VdFM\"/>", false, "no byte count" },
+        { "<a base64:b=\"3.Vd&amp;MP\"/>", false, "reference inside the data" },
+        { "<a base64:b=\"3.Vd FMP\"/>", false, "character outside the alphabet" },
         { "<a b=c/>", false, "unquoted value" },
         { "<a b=\"1\"c=\"2\"\x0b/>", false, "whitespace JUCE alone would skip" },
         { "<a <!-- c --> b=\"1\"/>", false, "comment inside a tag" },
@@ -189,6 +198,22 @@ TEST (ParseGuard, XmlTextMustBeTheSafeSubsetOfWellFormedXml)
         EXPECT_EQ (isXmlSafe (c.text), c.safe) << c.what;
 
     EXPECT_FALSE (hvk::isXmlSafeToParse (nullptr, 0));
+}
+
+TEST (ParseGuard, BinaryPropertiesAsJuceWritesThemPass)
+{
+    for (size_t size = 0; size < 8; ++size)
+    {
+        juce::MemoryBlock data (size);
+        for (size_t i = 0; i < size; ++i)
+            data[i] = static_cast<char> (0xa5 ^ (i * 37));
+
+        juce::ValueTree tree ("plugindata");
+        tree.setProperty ("blob", data, nullptr);
+
+        const auto xml = tree.toXmlString().toStdString();
+        EXPECT_TRUE (isXmlSafe (xml)) << xml;
+    }
 }
 
 TEST (ParseGuard, BinaryTreesNeedXmlNamesAndUtf8Texts)
