@@ -44,7 +44,7 @@ namespace hvk
     {
         // Room for the default block before any prepare, so that a host that
         // renders without preparing still finds the dry path sized.
-        softBypass.reserve (2, maxBlockSize, 0);
+        softBypass.reserve (2, maxBlockSize, 0, false);
         addListener (&softBypass);
 
         hostParamQueue = std::make_unique<HostParamQueue>();
@@ -64,8 +64,7 @@ namespace hvk
         // adding a property moves the node's storage, under whichever other
         // thread is reading or writing the node at the time (the plug-in's
         // own message thread writes the timestamp, a prepare on the host's
-        // thread the rate, an editor the count of open editors, which the
-        // render thread reads while rendering offline).
+        // thread the rate, an editor the count of open editors).
         paramsTree.setProperty (id::samplerate, 0.0, nullptr);
         paramsTree.setProperty (id::numinch, getMainBusNumInputChannels(), nullptr);
         paramsTree.setProperty (id::numoutch, getMainBusNumOutputChannels(), nullptr);
@@ -208,16 +207,12 @@ namespace hvk
         if (getBypassParameter() != nullptr)
             softBypass.prepare (sampleRate, samplesPerBlock, isBypassParameterOn());
 
-        // The render thread reads this key during offline rendering; creating
-        // its pooled identifier there would allocate.
-        id::editorsopen.get();
-
         prepareProcessing (sampleRate, samplesPerBlock);
 
         // Sized after the hook, which reports the product's latency: the
         // render thread then finds the dry path ready for every block.
         const auto numChannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
-        softBypass.reserve (numChannels, maxBlockSize, getLatencySamples());
+        softBypass.reserve (numChannels, maxBlockSize, getLatencySamples(), isUsingDoublePrecision());
     }
 
     void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -345,7 +340,7 @@ namespace hvk
         juce::AudioBuffer<SampleType> hookBuffer (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 
         if (isNonRealtime() && ! presetLoading)
-            pushHostParameterChangesToPluginData (static_cast<int> (paramsTree[id::editorsopen]) > 0);
+            pushHostParameterChangesToPluginData (editorsOpenCount.load (std::memory_order_relaxed) > 0);
 
         if constexpr (std::is_same_v<SampleType, float>)
             processAudio (hookBuffer, midi);
@@ -600,6 +595,10 @@ namespace hvk
         else if (tree == paramsTree && property == id::progname)
         {
             programChanged = true;
+        }
+        else if (tree == paramsTree && property == id::editorsopen)
+        {
+            editorsOpenCount.store (static_cast<int> (tree.getProperty (property)), std::memory_order_relaxed);
         }
     }
 

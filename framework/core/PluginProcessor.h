@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -223,6 +224,11 @@ namespace hvk
         bool programChanged = false;
         bool presetLoading = false;
         bool saveStateAsXml = false;
+
+        /** The `editorsopen` property of paramsTree as the render thread reads
+            it: the tree belongs to the message thread, this mirror follows
+            every change of the property. */
+        std::atomic<int> editorsOpenCount { 0 };
 
         /** The reserved host parameters in index order; juce::AudioProcessor owns them. */
         std::vector<HostParam*> hostParams;

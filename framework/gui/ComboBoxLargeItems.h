@@ -20,13 +20,13 @@ namespace hvk
             dismissed menu selects nothing. */
         void showPopup() override;
 
+    private:
         /** The menu's options for this box: the box's screen area, the
             selected item kept visible, at least the box's width, items the
             box's height + 2 high, shown inside the nearest editor (else the
             box's top-level component). */
         juce::PopupMenu::Options getPopupOptions();
 
-    private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboBoxLargeItems)
     };
 } // namespace hvk

@@ -15,15 +15,6 @@ namespace hvk
         {
             return std::pow (phase, 2.44f) * 0.8975979f;
         }
-
-        bool isEnabledUpToTheTop (const juce::Component& component)
-        {
-            for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-                if (! c->isEnabled())
-                    return false;
-
-            return true;
-        }
     } // namespace
 
     GearButton::GearButton (const juce::String& buttonName, Clock clockToUse)
@@ -42,7 +33,7 @@ namespace hvk
         paintBackground (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 
         auto colour = juce::Colour (getColor (colorid::buttoncontent.getText()));
-        if (! isEnabledUpToTheTop (*this))
+        if (! isEnabled())
             colour = colour.withAlpha (static_cast<juce::uint8> (std::min (255, juce::roundToInt (colour.getAlpha() * 0.4f))));
 
         const auto fit = gearPath.getTransformToScaleToFit (getImageBounds(), true);
@@ -52,7 +43,7 @@ namespace hvk
 
     bool GearButton::isHovered()
     {
-        if (! isEnabledUpToTheTop (*this))
+        if (! isEnabled())
             return false;
 
         if (isOver() || isDown())

@@ -22,12 +22,17 @@ namespace hvk
         const auto glyphCount = arrangement.getNumGlyphs();
         const auto limit = static_cast<float> (availableWidth);
 
-        if (glyphCount == 0 || arrangement.getBoundingBox (0, -1, true).getWidth() <= limit)
+        if (glyphCount == 0)
             return std::nullopt;
 
-        // One glyph per character: the tail without its first k characters
-        // spans from glyph k's left edge to the last glyph's right edge.
+        // One glyph per character, left to right on one line: the tail
+        // without its first k characters spans from glyph k's left edge to
+        // the last glyph's right edge.
         const auto right = arrangement.getGlyph (glyphCount - 1).getRight();
+
+        if (right - arrangement.getGlyph (0).getLeft() <= limit)
+            return std::nullopt;
+
         const auto room = limit - lineWidth (font, ellipsis) - 0.5f;
         const auto characterCount = std::min (glyphCount, text.length());
 

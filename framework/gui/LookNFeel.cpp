@@ -69,12 +69,12 @@ namespace hvk
         boldTypeface = nullptr;
     }
 
-    juce::Colour LookNFeel::schemeColour (const juce::Component& widget, const char* colorId) const
+    juce::Colour LookNFeel::schemeColour (const juce::Component& widget, const StaticIdentifier& colorId) const
     {
         if (isHeldByEditor (widget))
-            return juce::Colour (findColor (&widget, colorId));
+            return juce::Colour (findColor (&widget, colorId.getText()));
 
-        return juce::Colour (defaultScheme.getColor (colorId));
+        return juce::Colour (defaultScheme.getColor (colorId.getText()));
     }
 
     juce::String LookNFeel::withLigatures (const juce::String& text)
@@ -127,11 +127,11 @@ namespace hvk
         if (shouldDrawButtonAsDown || button.getToggleState())
         {
             if (! button.isEnabled())
-                fill = schemeColour (button, colorid::selectiondisabled.getText());
+                fill = schemeColour (button, colorid::selectiondisabled);
             else if (button.isColourSpecified (juce::TextButton::buttonOnColourId))
                 fill = button.findColour (juce::TextButton::buttonOnColourId);
             else
-                fill = schemeColour (button, colorid::selectionmain.getText());
+                fill = schemeColour (button, colorid::selectionmain);
         }
 
         g.setColour (fill);
@@ -179,7 +179,7 @@ namespace hvk
         const auto lineThickness = 0.075f * boxSize;
         const auto on = button.getToggleState();
 
-        g.setColour (on ? schemeColour (button, colorid::selectionmain.getText())
+        g.setColour (on ? schemeColour (button, colorid::selectionmain)
                         : button.findColour (juce::TextButton::buttonColourId));
         g.fillEllipse (box.reduced (lineThickness));
 
@@ -187,7 +187,7 @@ namespace hvk
         {
             const auto mark = button.isColourSpecified (juce::ToggleButton::tickColourId)
                                   ? button.findColour (juce::ToggleButton::tickColourId)
-                                  : schemeColour (button, colorid::buttoncontent.getText());
+                                  : schemeColour (button, colorid::buttoncontent);
 
             const auto c = 0.275f * boxSize;
             const auto x0 = box.getX();
@@ -217,7 +217,7 @@ namespace hvk
     void LookNFeel::fillTextEditorBackground (juce::Graphics& g, int, int, juce::TextEditor& editor)
     {
         // setColour notifies only on a change, so this costs nothing once set.
-        const auto selection = schemeColour (editor, colorid::selectionmain.getText());
+        const auto selection = schemeColour (editor, colorid::selectionmain);
         editor.setColour (juce::TextEditor::focusedOutlineColourId, selection);
         editor.setColour (juce::TextEditor::highlightColourId, selection);
 

@@ -2,6 +2,8 @@
 
 #include "ColorScheme.h"
 
+#include "core/StaticIdentifier.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -53,7 +55,10 @@ namespace hvk
 
         /** Fonts of the embedded family (EmbeddedTypefaces::faceFor) resolve to
             regularTypeface or boldTypeface. Every other request, and any
-            request whose face failed to load, goes to JUCE's own lookup. */
+            request whose face failed to load, goes to JUCE's own lookup.
+
+            JUCE asks only its default look-and-feel (and caches the answer),
+            so this serves fonts only while this instance is the default. */
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
         //==============================================================================
@@ -170,7 +175,7 @@ namespace hvk
     private:
         /** The colour of the editor that holds `widget`; the default scheme's
             when no editor holds it. */
-        juce::Colour schemeColour (const juce::Component& widget, const char* colorId) const;
+        juce::Colour schemeColour (const juce::Component& widget, const StaticIdentifier& colorId) const;
 
         /** The framework's palette, for widgets outside every editor. */
         const ColorScheme defaultScheme { juce::File() };

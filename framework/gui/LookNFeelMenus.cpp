@@ -68,7 +68,7 @@ namespace hvk
 
         auto colour = scrollbar.isColourSpecified (juce::ScrollBar::thumbColourId)
                           ? scrollbar.findColour (juce::ScrollBar::thumbColourId)
-                          : schemeColour (scrollbar, colorid::scrollbarinternal.getText());
+                          : schemeColour (scrollbar, colorid::scrollbarinternal);
 
         if (isMouseOver || isMouseDown)
             colour = colour.withMultipliedAlpha (1.5f);
@@ -363,7 +363,7 @@ namespace hvk
         if (! front)
             area = area.reduced (isMouseDown ? 2.0f : (isMouseOver ? 1.0f : 1.5f));
 
-        g.setColour (schemeColour (button, front ? colorid::backgroundtop.getText() : colorid::backgroundmiddle.getText()));
+        g.setColour (schemeColour (button, front ? colorid::backgroundtop : colorid::backgroundmiddle));
         g.fillRect (area.getX(), area.getY() + 1.5f, area.getWidth(), std::max (0.0f, area.getHeight() - 3.0f));
 
         const auto alpha = ! button.isEnabled() ? 76 : (isMouseOver || isMouseDown ? 255 : 204);
@@ -417,11 +417,11 @@ namespace hvk
     //==============================================================================
     void LookNFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
     {
-        g.setColour (schemeColour (header, colorid::backgroundtop.getText()));
+        g.setColour (schemeColour (header, colorid::backgroundtop));
         g.fillAll();
 
         // The column names are drawn in this colour.
-        g.setColour (schemeColour (header, colorid::textmain.getText()));
+        g.setColour (schemeColour (header, colorid::textmain));
     }
 
     void LookNFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent&, const juce::String& columnName,

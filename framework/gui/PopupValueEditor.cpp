@@ -76,7 +76,7 @@ namespace hvk
         juce::Component::SafePointer<LabelPVE> self (this);
 
         if (auto* box = findParentComponentOfClass<PopupValueEditor>())
-            box->labelTextChanged (this);
+            box->handOverShownText();
 
         if (self != nullptr)
             juce::Label::textEditorReturnKeyPressed (textEditor);
@@ -104,11 +104,16 @@ namespace hvk
                                                 juce::Label* target)
     {
         auto box = std::make_unique<PopupValueEditor>();
-        auto& b = *box;
+        box->setUpLines (nameText, valueText, target);
+        box->takeSchemeColours (parent);
+        return openOver (std::move (box), area, parent, labelListener);
+    }
 
-        for (auto* line : { &b.nameLabel, &b.valueLabel })
+    void PopupValueEditor::setUpLines (const juce::String& nameText, const juce::String& valueText, juce::Label* target)
+    {
+        for (auto* line : { &nameLabel, &valueLabel })
         {
-            b.addAndMakeVisible (*line);
+            addAndMakeVisible (*line);
             line->setFont (fontRegular15());
             line->setJustificationType (juce::Justification::centredLeft);
             line->setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
@@ -116,33 +121,43 @@ namespace hvk
             line->setColour (juce::Label::textColourId, juce::Colours::black);
         }
 
-        b.nameLabel.setEditable (false);
-        b.valueLabel.setEditable (true, true, false);
-        b.valueLabel.addListener (&b);
+        nameLabel.setEditable (false);
+        valueLabel.setEditable (true, true, false);
+        valueLabel.addListener (this);
 
-        b.setWantsKeyboardFocus (false);
-        b.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
-        b.setSize (120, 40);
-        b.targetLabel = target;
-        b.hasTargetLabel = target != nullptr;
+        setWantsKeyboardFocus (false);
+        setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+        targetLabel = target;
+        hasTargetLabel = target != nullptr;
 
-        b.nameLabel.setText (nameText, juce::dontSendNotification);
-        b.valueLabel.setText (valueText, juce::dontSendNotification);
+        nameLabel.setText (nameText, juce::dontSendNotification);
+        valueLabel.setText (valueText, juce::dontSendNotification);
 
+        // As wide as the name needs, never narrower than 80 px.
+        const auto nameWidth = static_cast<int> (std::ceil (nameLabel.getFont().getStringWidthFloat (nameText)));
+        setSize (std::max (nameWidth, 64) + 16, 40);
+    }
+
+    void PopupValueEditor::takeSchemeColours (const juce::Component& parent)
+    {
         const auto selection = schemeColour (parent, colorid::selectionmain);
-        b.valueLabel.setColour (juce::TextEditor::highlightColourId, selection);
-        b.valueLabel.setColour (juce::TextEditor::focusedOutlineColourId, selection);
+        valueLabel.setColour (juce::TextEditor::highlightColourId, selection);
+        valueLabel.setColour (juce::TextEditor::focusedOutlineColourId, selection);
 
-        const auto nameWidth = static_cast<int> (std::ceil (b.nameLabel.getFont().getStringWidthFloat (nameText)));
-        b.setSize (std::max (nameWidth, 64) + 16, 40);
-
-        b.backgroundColour = schemeColour (parent, colorid::popupbackground);
-        b.textColour = schemeColour (parent, colorid::popuptext);
-        b.nameLabel.setColour (juce::Label::textColourId, b.textColour);
+        backgroundColour = schemeColour (parent, colorid::popupbackground);
+        textColour = schemeColour (parent, colorid::popuptext);
+        nameLabel.setColour (juce::Label::textColourId, textColour);
         for (auto colourId : { (int) juce::Label::textColourId, (int) juce::Label::textWhenEditingColourId,
                                (int) juce::TextEditor::highlightedTextColourId, (int) juce::CaretComponent::caretColourId })
-            b.valueLabel.setColour (colourId, b.textColour);
+            valueLabel.setColour (colourId, textColour);
+    }
 
+    PopupValueEditor* PopupValueEditor::openOver (std::unique_ptr<PopupValueEditor> box,
+                                                  juce::Rectangle<int> area,
+                                                  juce::Component& parent,
+                                                  juce::Label::Listener* labelListener)
+    {
+        auto& b = *box;
         auto* callback = new BorderlessPopupCallback (std::move (box));
         auto& popup = callback->popup;
         popup.onClosing = [&b] { b.valueLabel.commitTypedText(); };
@@ -188,16 +203,36 @@ namespace hvk
 
     void PopupValueEditor::labelTextChanged (juce::Label* label)
     {
-        if (label != &valueLabel)
+        if (label == &valueLabel)
+            handOver (true);
+    }
+
+    void PopupValueEditor::handOverShownText()
+    {
+        handOver (false);
+    }
+
+    void PopupValueEditor::handOver (bool evenWhenTheTargetShowsIt)
+    {
+        const auto text = valueLabel.getText();
+
+        if (! hasTargetLabel)
+        {
+            if (auto* live = getLiveListener())
+                live->labelTextChanged (&valueLabel);
+            return;
+        }
+
+        if (targetLabel == nullptr)
             return;
 
-        if (hasTargetLabel)
-        {
-            if (targetLabel != nullptr)
-                targetLabel->setText (valueLabel.getText(), juce::sendNotification);
-        }
-        else if (auto* live = getLiveListener())
-            live->labelTextChanged (&valueLabel);
+        // A label tells its listeners only of a new text. A knob's read-out
+        // shows a rounded value ("1.20" for 1.2049): typing what it shows
+        // means that value, so the read-out must hear it all the same.
+        if (evenWhenTheTargetShowsIt && targetLabel->getText() == text)
+            targetLabel->setText (text.isEmpty() ? " " : juce::String(), juce::dontSendNotification);
+
+        targetLabel->setText (text, juce::sendNotification);
     }
 
     void PopupValueEditor::resized()

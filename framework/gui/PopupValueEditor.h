@@ -72,8 +72,13 @@ namespace hvk
         void resized() override;
         void popupDismissed (BorderlessPopup&) override {}
 
-        /** Called on the message thread by the value line: hands its text on. */
+        /** Called on the message thread by the value line once it took the
+            typed text: hands that on, even to a target that already shows it. */
         void labelTextChanged (juce::Label* label) override;
+
+        /** Hands on the text the value line shows, as Return does before the
+            typed text is taken over; a target that shows it hears nothing. */
+        void handOverShownText();
 
         juce::Colour backgroundColour { juce::Colours::white };
         juce::Colour textColour { juce::Colours::black };
@@ -88,6 +93,19 @@ namespace hvk
         bool hasTargetLabel = false;
         juce::Path outline;
 
+        /** Styles the two lines, shows the texts and sizes the box to its name. */
+        void setUpLines (const juce::String& nameText, const juce::String& valueText, juce::Label* target);
+
+        /** Takes the box's colours from the scheme of the editor it opens in. */
+        void takeSchemeColours (const juce::Component& parent);
+
+        /** Hands the box to a new modal pop-up over `area` and starts editing. */
+        static PopupValueEditor* openOver (std::unique_ptr<PopupValueEditor> box,
+                                           juce::Rectangle<int> area,
+                                           juce::Component& parent,
+                                           juce::Label::Listener* labelListener);
+
+        void handOver (bool evenWhenTheTargetShowsIt);
         void setListener (juce::Label::Listener* newListener);
         juce::Label::Listener* getLiveListener() const;
 

@@ -92,7 +92,7 @@ namespace hvk
 
     void hvKnob::mouseDrag (const juce::MouseEvent& e)
     {
-        if (! isEnabledUpToTheTop() || ! isDragging)
+        if (! isEnabled() || ! isDragging)
             return;
 
         setHovered (true);
@@ -120,7 +120,7 @@ namespace hvk
 
     void hvKnob::mouseDoubleClick (const juce::MouseEvent&)
     {
-        if (! isEnabledUpToTheTop())
+        if (! isEnabled())
             return;
 
         if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
@@ -130,7 +130,7 @@ namespace hvk
 
     void hvKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
     {
-        if (! isEnabledUpToTheTop())
+        if (! isEnabled())
             return;
 
         const auto eventTime = e.eventTime.toMilliseconds();
@@ -176,15 +176,6 @@ namespace hvk
     }
 
     //==============================================================================
-    bool hvKnob::isEnabledUpToTheTop() const
-    {
-        for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
-            if (! c->isEnabled())
-                return false;
-
-        return true;
-    }
-
     juce::Colour hvKnob::schemeColour (const juce::Identifier& colourId, const juce::Identifier& fallbackId) const
     {
         return juce::Colour (findColor (this, colourId.toString(), fallbackId.toString()));
@@ -192,7 +183,7 @@ namespace hvk
 
     juce::Colour hvKnob::updateTextColour()
     {
-        const auto colour = schemeColour (colorid::textmain).withAlpha (static_cast<juce::uint8> (isEnabledUpToTheTop() ? 255 : 128));
+        const auto colour = schemeColour (colorid::textmain).withAlpha (static_cast<juce::uint8> (isEnabled() ? 255 : 128));
         valueLabel.setColour (juce::Label::textColourId, colour);
         return colour;
     }
@@ -219,7 +210,7 @@ namespace hvk
                         detent.level == 0 ? 1.25f : 0.75f);
         }
 
-        const bool enabled = isEnabledUpToTheTop();
+        const bool enabled = isEnabled();
         const auto position = static_cast<float> (getValue());
         const float from = knobAngle (std::min (zeroPosition, position));
         const float to = knobAngle (std::max (zeroPosition, position));

@@ -16,7 +16,8 @@ namespace hvk
         (250 px for the whole range, ten times finer with Ctrl), the wheel
         moves it by 0.15 a step (a twentieth of that with Ctrl), Shift snaps
         to the nearest tick mark of any level, and a double-click opens a
-        value pop-up over the knob. A disabled knob ignores all of these.
+        value pop-up over the knob. A disabled knob, or one in a disabled
+        parent (JUCE's isEnabled() counts the parents), ignores all of these.
         Message thread only. */
     class hvKnob : public juce::Slider,
                    public juce::Label::Listener,
@@ -84,9 +85,6 @@ namespace hvk
         juce::Colour updateTextColour();
 
         juce::Colour schemeColour (const juce::Identifier& colourId, const juce::Identifier& fallbackId = {}) const;
-
-        /** The knob and all its parents are enabled. */
-        bool isEnabledUpToTheTop() const;
 
         void setHovered (bool shouldBeHovered);
 

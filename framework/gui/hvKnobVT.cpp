@@ -106,7 +106,7 @@ namespace hvk
             return;
         }
 
-        if (! isEnabledUpToTheTop())
+        if (! isEnabled())
             return;
 
         auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();

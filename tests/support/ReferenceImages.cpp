@@ -106,11 +106,8 @@ namespace testsupport
         {
             for (int x = 0; x < a.getWidth(); ++x)
             {
-                const auto p = a.getPixelAt (x, y);
-                const auto q = b.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()),
-                                      std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()) });
+                // Alpha counts too: ink on a transparent image differs only there.
+                largest = std::max (largest, channelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
             }
         }
         return largest;

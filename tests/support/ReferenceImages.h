@@ -27,8 +27,8 @@ namespace testsupport
     /** The references folder of a test area, such as "framework/gui". */
     juce::File referenceFolder (const juce::String& testArea);
 
-    /** Largest difference of any colour channel (0..255) between two images
-        of one size, pixel by pixel. */
+    /** Largest difference of any channel, alpha included (0..255), between
+        two images of one size, pixel by pixel. */
     int largestChannelDifference (const juce::Image& a, const juce::Image& b);
 
     /** Checks `rendered` against `<referenceFolder>/<name>.png`. */

@@ -139,6 +139,7 @@ TEST_F (ComboBoxLargeItemsTest, AChoiceSelectsItsItemAndTellsTheListenersLaterAn
     ASSERT_NE (openMenu (window), nullptr);
     window.pressKey (juce::KeyPress (juce::KeyPress::downKey));
     window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (box->getSelectedId(), 2); // not yet: the choice comes back through the message loop
 
     ASSERT_TRUE (pumpMessagesUntil ([this] { return counter.changes > 0; }));
     EXPECT_EQ (box->getSelectedId(), 1);
@@ -181,4 +182,31 @@ TEST_F (ComboBoxLargeItemsTest, AnEmptyMenuLeavesTheBoxReadyForTheNextClick)
 
     window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     pumpMessagesUntil ([this] { return ! box->isPopupActive(); });
+}
+
+TEST (ComboBoxLargeItems, OutsideAnEditorTheMenuOpensInsideTheBoxsWindow)
+{
+    juce::Component window;
+    juce::Component panel;
+    hvk::ComboBoxLargeItems box;
+
+    window.setSize (300, 200);
+    window.addAndMakeVisible (panel);
+    panel.setBounds (20, 20, 260, 160);
+    panel.addAndMakeVisible (box);
+    box.setBounds (10, 10, 120, 30);
+    box.addItem ("Bright", 1);
+
+    FocusedWindow focused (window);
+    ASSERT_TRUE (focused.isFocused());
+
+    focused.click (box);
+    ASSERT_TRUE (pumpMessagesUntil (isMenuOpen));
+
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    EXPECT_EQ (menu->getParentComponent(), &window);
+    EXPECT_EQ (menu->getChildComponent (0)->getHeight(), 32);
+
+    focused.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpMessagesUntil ([&box] { return ! box.isPopupActive(); }));
 }

@@ -58,6 +58,7 @@ namespace
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.setOrigin (component.getPosition());
+            g.reduceClipRegion (component.getLocalBounds()); // as a window clips it
             component.paintEntireComponent (g, true);
         }
 
@@ -66,6 +67,33 @@ namespace
         hvk::LookNFeel& lookAndFeel = *hvk::PluginEditor::sharedLookAndFeel;
         std::vector<std::unique_ptr<juce::Component>> children;
     };
+
+    /** Gives an editor a scheme whose selection colours no other palette has. */
+    struct DistinctSelectionScheme
+    {
+        explicit DistinctSelectionScheme (quorlin::test::TestEditor& editor)
+        {
+            folder.createDirectory();
+            folder.getChildFile ("Test.xml").replaceWithText (R"(<colorscheme>
+                <c id="selectionmain" r="10" g="200" b="30" a="255"/>
+                <c id="selectiondisabled" r="90" g="20" b="160" a="255"/>
+            </colorscheme>)");
+
+            editor.colorScheme = std::make_unique<hvk::ColorScheme> (folder);
+            EXPECT_TRUE (editor.colorScheme->loadScheme ("Test"));
+        }
+
+        ~DistinctSelectionScheme() { folder.deleteRecursively(); }
+
+        const juce::Colour main { 10, 200, 30 };
+        const juce::Colour disabled { 90, 20, 160 };
+        const juce::File folder = juce::File::createTempFile ("schemes");
+    };
+
+    juce::Colour paletteColour (const hvk::StaticIdentifier& id)
+    {
+        return juce::Colour (hvk::ColorScheme (juce::File()).getColor (id.getText()));
+    }
 
     bool matches (const juce::Image& image, const juce::String& name)
     {
@@ -280,4 +308,223 @@ TEST (LookNFeelDrawing, ACallOutBoxAndATooltipMatchTheirReviewedImages)
         view.lookAndFeel.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
     });
     EXPECT_TRUE (matches (tooltip, "tooltip"));
+}
+
+TEST (LookNFeelDrawing, TabBarsTableHeadersAndTreeBoxesMatchTheirReviewedImages)
+{
+    for (const auto* schemeName : { "Bright", "Dark" })
+    {
+        SCOPED_TRACE (schemeName);
+        Editor view (schemeName);
+
+        const auto image = view.canvas (320, 150, [&] (juce::Graphics& g)
+        {
+            auto& top = view.add (std::make_unique<juce::TabbedButtonBar> (juce::TabbedButtonBar::TabsAtTop), { 8, 8, 300, 28 });
+            auto& left = view.add (std::make_unique<juce::TabbedButtonBar> (juce::TabbedButtonBar::TabsAtLeft), { 8, 44, 28, 100 });
+
+            for (auto* bar : { &top, &left })
+            {
+                bar->addTab ("Settings", juce::Colours::white, -1);
+                bar->addTab ("About", juce::Colours::white, -1);
+                bar->setCurrentTabIndex (1, false);
+                bar->resized(); // places the tabs at once: the first tab was slid into place
+                Editor::paintAt (g, *bar);
+            }
+
+            auto& header = view.add (std::make_unique<juce::TableHeaderComponent>(), { 48, 48, 260, 22 });
+            header.addColumn ("Profile", 1, 120);
+            header.addColumn ("Default", 2, 100);
+            Editor::paintAt (g, header);
+
+            // Tree-view boxes on a bright and a dark background, closed and open.
+            const juce::Colour backgrounds[] = { juce::Colours::white, juce::Colours::black };
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto area = juce::Rectangle<float> (48.0f + (float) i * 28.0f, 84.0f, 20.0f, 20.0f);
+                g.setColour (backgrounds[i / 2]);
+                g.fillRect (area);
+                view.lookAndFeel.drawTreeviewPlusMinusBox (g, area, backgrounds[i / 2], i % 2 == 1, false);
+            }
+
+            view.lookAndFeel.getDefaultFolderImage()->drawAt (g, 170.0f, 86.0f, 1.0f);
+        });
+
+        EXPECT_TRUE (matches (image, "bars-and-boxes-" + lower (schemeName)));
+    }
+}
+
+TEST (LookNFeelDrawing, AnAlertWindowOutsideEveryEditorIsDrawnInTheDefaultPalette)
+{
+    Editor view; // installs the shared look-and-feel; the alert is not inside it
+
+    juce::AlertWindow alert ("Preset not loaded", "The file is no preset of this plug-in.", juce::MessageBoxIconType::NoIcon);
+    alert.addButton ("OK", 1);
+    alert.addTextEditor ("name", "Init");
+
+    const auto image = alert.createComponentSnapshot (alert.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (matches (image, "alert-window"));
+}
+
+TEST (LookNFeelDrawing, ButtonFillsFollowTheStateAndTheHoldingEditorsScheme)
+{
+    Editor view;
+    const DistinctSelectionScheme scheme (view.editor);
+
+    const auto schemeMain = scheme.main;
+    const auto schemeDisabled = scheme.disabled;
+    const auto paletteMain = paletteColour (hvk::colorid::selectionmain);
+    const auto paletteDisabled = paletteColour (hvk::colorid::selectiondisabled);
+    const auto passed = juce::Colour (0xff3366cc);
+    const auto ownOn = juce::Colour (0xffcc2222);
+
+    juce::Component disabledParent;
+    view.editor.addAndMakeVisible (disabledParent);
+    disabledParent.setEnabled (false);
+
+    juce::Component noEditor; // where an alert window's buttons live
+
+    enum Place
+    {
+        inEditor,
+        inDisabledParent,
+        outside
+    };
+
+    const struct
+    {
+        const char* name;
+        bool down, on, enabled, hasOwnOnColour;
+        Place place;
+        juce::Colour expected;
+    } cases[] = {
+        { "normal", false, false, true, false, inEditor, passed },
+        { "disabled, not pressed", false, false, false, false, inEditor, passed },
+        { "pressed", true, false, true, false, inEditor, schemeMain },
+        { "on", false, true, true, false, inEditor, schemeMain },
+        { "on with its own on colour", false, true, true, true, inEditor, ownOn },
+        { "pressed, own colour, disabled", true, false, false, true, inEditor, schemeDisabled },
+        { "pressed in a disabled parent", true, false, true, false, inDisabledParent, schemeDisabled },
+        { "pressed outside every editor", true, false, true, false, outside, paletteMain },
+        { "on, disabled, outside every editor", false, true, false, false, outside, paletteDisabled },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::TextButton button ("x");
+        button.setBounds (0, 0, 40, 24);
+        button.setToggleState (c.on, juce::dontSendNotification);
+        button.setEnabled (c.enabled);
+
+        if (c.hasOwnOnColour)
+            button.setColour (juce::TextButton::buttonOnColourId, ownOn);
+
+        auto& parent = c.place == inEditor ? static_cast<juce::Component&> (view.editor)
+                                           : (c.place == inDisabledParent ? disabledParent : noEditor);
+        parent.addAndMakeVisible (button);
+
+        juce::Image image (juce::Image::ARGB, 40, 24, true);
+        juce::Graphics g (image);
+        view.lookAndFeel.drawButtonBackground (g, button, passed, false, c.down);
+
+        EXPECT_EQ (image.getPixelAt (20, 12).getARGB(), c.expected.getARGB());
+        parent.removeChildComponent (&button);
+    }
+}
+
+TEST (LookNFeelDrawing, ScrollbarThumbIsHalfTheBarThickAndInsetAQuarterAtEveryEnd)
+{
+    Editor view;
+    juce::ScrollBar bar (true);
+    view.editor.addAndMakeVisible (bar);
+    bar.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x40ff0000));
+
+    const struct
+    {
+        bool vertical, over;
+        int thumbStart, thumbSize;
+        juce::Rectangle<int> thumb;
+        juce::uint8 alpha;
+    } cases[] = {
+        { true, false, 10, 40, { 4, 14, 8, 32 }, 0x40 },
+        { true, true, 10, 40, { 4, 14, 8, 32 }, 0x60 },    // half as opaque again under the mouse
+        { false, false, 30, 60, { 34, 4, 52, 8 }, 0x40 },
+        { true, false, 10, 0, {}, 0 },                       // no thumb: nothing drawn
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.vertical ? "vertical " : "horizontal ") + juce::String (c.thumbSize));
+        const auto width = c.vertical ? 16 : 100;
+        const auto height = c.vertical ? 100 : 16;
+
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics g (image);
+            view.lookAndFeel.drawScrollbar (g, bar, 0, 0, width, height, c.vertical, c.thumbStart, c.thumbSize, c.over, false);
+        }
+
+        // The fully covered pixels: round ends leave the corners out.
+        juce::Rectangle<int> ink;
+        juce::uint8 alpha = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                {
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+                    alpha = std::max (alpha, image.getPixelAt (x, y).getAlpha());
+                }
+
+        EXPECT_EQ (ink, c.thumb);
+        EXPECT_NEAR (alpha, c.alpha, 1);
+    }
+}
+
+TEST (LookNFeelDrawing, MenusInsideAnEditorAreRoundedAndOnTheirOwnArePlain)
+{
+    Editor view;
+    auto& lookAndFeel = view.lookAndFeel;
+
+    const auto cornerAlpha = [&] (const juce::PopupMenu::Options& options)
+    {
+        juce::Image image (juce::Image::ARGB, 60, 40, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuBackgroundWithOptions (g, 60, 40, options);
+        return image.getPixelAt (0, 0).getAlpha();
+    };
+
+    EXPECT_EQ (cornerAlpha (juce::PopupMenu::Options()), lookAndFeel.findColour (juce::PopupMenu::backgroundColourId).getAlpha());
+    EXPECT_LT (cornerAlpha (juce::PopupMenu::Options().withParentComponent (&view.editor)), 0x40);
+
+    EXPECT_EQ (lookAndFeel.getDefaultFolderImage(), lookAndFeel.getDefaultFolderImage());
+}
+
+TEST (LookNFeelDrawing, TextEditorsShowTheirSelectionInTheSchemeColourWhateverWasSetBefore)
+{
+    Editor view;
+    const DistinctSelectionScheme scheme (view.editor);
+    const auto schemeMain = scheme.main;
+    const auto paletteMain = paletteColour (hvk::colorid::selectionmain);
+
+    juce::Component noEditor;
+
+    for (auto* parent : { static_cast<juce::Component*> (&view.editor), &noEditor })
+    {
+        juce::TextEditor field;
+        field.setBounds (0, 0, 80, 20);
+        field.setColour (juce::TextEditor::highlightColourId, juce::Colours::red);
+        field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+        parent->addAndMakeVisible (field);
+
+        juce::Image image (juce::Image::ARGB, 80, 20, true);
+        juce::Graphics g (image);
+        view.lookAndFeel.fillTextEditorBackground (g, 80, 20, field);
+
+        const auto expected = parent == &noEditor ? paletteMain : schemeMain;
+        EXPECT_EQ (field.findColour (juce::TextEditor::highlightColourId), expected);
+        EXPECT_EQ (field.findColour (juce::TextEditor::focusedOutlineColourId), expected);
+        EXPECT_EQ (image.getPixelAt (40, 10), juce::Colours::white);
+
+        parent->removeChildComponent (&field);
+    }
 }

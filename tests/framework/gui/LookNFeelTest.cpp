@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -36,10 +37,6 @@ namespace
         return arrangement.getBoundingBox (0, -1, true).getWidth();
     }
 
-    juce::Image renderLabel (juce::Label& label)
-    {
-        return label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
-    }
 } // namespace
 
 TEST (LookNFeel, ServesItsOwnFacesForTheEmbeddedFamilyAndLeavesTheRestToJuce)
@@ -289,30 +286,77 @@ TEST (LookNFeel, PopupItemSizesFollowTheStandardHeight)
     }
 }
 
-TEST (LookNFeel, LabelsDrawFiAndFlAsLigaturesButKeepTheirText)
+TEST (LookNFeel, LabelsButtonsTogglesAndTableHeadersDrawFiAndFlAsLigaturesButKeepTheirText)
 {
     InstalledLookAndFeel installed;
+    auto& lookAndFeel = installed.lookAndFeel;
 
-    const auto render = [&] (const juce::String& text)
+    /** Draws `text` as the widget kind does, on white, and checks the widget kept it. */
+    using Render = std::function<void (juce::Graphics&, const juce::String&)>;
+
+    const Render label = [&] (juce::Graphics& g, const juce::String& text)
     {
-        juce::Label label ({}, text);
-        label.setColour (juce::Label::textColourId, juce::Colours::black);
-        label.setColour (juce::Label::backgroundColourId, juce::Colours::white);
-        label.setFont (juce::Font ("Mevola", "Regular", 20.0f));
-        label.setBounds (0, 0, 120, 30);
-        installed.editor.addAndMakeVisible (label);
-
-        auto image = renderLabel (label);
-        EXPECT_EQ (label.getText(), text);
-        return image;
+        juce::Label widget ({}, text);
+        widget.setColour (juce::Label::textColourId, juce::Colours::black);
+        widget.setFont (juce::Font ("Mevola", "Regular", 20.0f));
+        widget.setBounds (0, 0, 120, 30);
+        installed.editor.addAndMakeVisible (widget);
+        lookAndFeel.drawLabel (g, widget);
+        EXPECT_EQ (widget.getText(), text);
     };
 
-    const auto plain = render ("fine flow");
-    const auto ligatures = render (juce::String::fromUTF8 ("\xef\xac\x81ne \xef\xac\x82ow"));
-    const auto apart = render ("f ine f low");
+    const Render textButton = [&] (juce::Graphics& g, const juce::String& text)
+    {
+        juce::TextButton widget (text);
+        widget.setBounds (0, 0, 120, 30);
+        widget.setColour (juce::TextButton::textColourOffId, juce::Colours::black);
+        installed.editor.addAndMakeVisible (widget);
+        lookAndFeel.drawButtonText (g, widget, false, false);
+        EXPECT_EQ (widget.getButtonText(), text);
+    };
 
-    EXPECT_LE (testsupport::largestChannelDifference (plain, ligatures), 0);
-    EXPECT_GT (testsupport::largestChannelDifference (plain, apart), 100);
+    const Render toggle = [&] (juce::Graphics& g, const juce::String& text)
+    {
+        juce::ToggleButton widget (text);
+        widget.setBounds (0, 0, 120, 30);
+        widget.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
+        installed.editor.addAndMakeVisible (widget);
+        lookAndFeel.drawToggleButton (g, widget, false, false);
+        EXPECT_EQ (widget.getButtonText(), text);
+    };
+
+    const Render tableHeader = [&] (juce::Graphics& g, const juce::String& text)
+    {
+        juce::TableHeaderComponent widget;
+        g.setColour (juce::Colours::black);
+        lookAndFeel.drawTableHeaderColumn (g, widget, text, 1, 120, 30, false, false, 0);
+    };
+
+    const struct
+    {
+        const char* kind;
+        Render render;
+    } cases[] = { { "label", label }, { "text button", textButton }, { "toggle", toggle }, { "table header", tableHeader } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        const auto draw = [&] (const juce::String& text)
+        {
+            juce::Image image (juce::Image::RGB, 120, 30, true);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::white);
+            c.render (g, text);
+            return image;
+        };
+
+        const auto plain = draw ("fine flow");
+        const auto ligatures = draw (juce::String::fromUTF8 ("\xef\xac\x81ne \xef\xac\x82ow"));
+        const auto apart = draw ("f ine f low");
+
+        EXPECT_EQ (testsupport::largestChannelDifference (plain, ligatures), 0);
+        EXPECT_GT (testsupport::largestChannelDifference (plain, apart), 100);
+    }
 
     EXPECT_EQ (hvk::LookNFeel::withLigatures ("fifl ffi Fi"), juce::String::fromUTF8 ("\xef\xac\x81\xef\xac\x82 f\xef\xac\x81 Fi"));
 }

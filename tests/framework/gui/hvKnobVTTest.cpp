@@ -400,6 +400,43 @@ TEST (hvKnobVT, ADoubleClickOpensTypedEntryOverTheValueAndReturnWrites)
     editor.removeChildComponent (&bound.knob);
 }
 
+TEST (hvKnobVT, TypingTheRoundedTextTheKnobShowsWritesThatValue)
+{
+    // The knob shows 3 significant digits and offers the exact value for
+    // editing; typing what it shows means the shown value.
+    const auto gain = makeGainRange();
+
+    for (const bool byClickOutside : { false, true })
+    {
+        SCOPED_TRACE (byClickOutside ? "click outside" : "Return");
+        quorlin::test::EditorTestProcessor processor;
+        quorlin::test::TestEditor editor (processor);
+        BoundKnob bound (gain, 1.2049f, "gain:");
+        juce::Component elsewhere;
+        editor.addAndMakeVisible (bound.knob);
+        editor.addAndMakeVisible (elsewhere);
+        bound.knob.setBounds (20, 100, 50, 50);
+        elsewhere.setBounds (400, 150, 100, 80);
+        hvk::test::FocusedWindow window (editor);
+
+        const auto shown = bound.knob.valueLabel.getText();
+        ASSERT_NE (bound.knob.initialEditText (bound.stored()), shown);
+
+        bound.knob.mouseDoubleClick (mouseEvent (bound.knob, { 25.0f, 25.0f }, left, 0, 2));
+        window.typeText (shown);
+        if (byClickOutside)
+            window.click (elsewhere);
+        else
+            window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+
+        EXPECT_FLOAT_EQ (bound.stored(), gain.textToValue (shown)); // "1.20" typed over 1.2049: 1.2
+        EXPECT_EQ (bound.knob.valueLabel.getText(), gain.valueToText (gain.textToValue (shown)));
+        EXPECT_EQ (bound.undoSteps(), 1);
+        editor.removeAllChildren();
+    }
+}
+
 TEST (hvKnobVT, TheFirstTypedTextIsANameTheValueTextOrTheExactEditText)
 {
     const auto gain = makeGainRange();
