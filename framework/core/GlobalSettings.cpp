@@ -1,8 +1,10 @@
 #include "GlobalSettings.h"
 
 #include "AppDataFolder.h"
+#include "ParseGuard.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace hvk
 {
@@ -12,6 +14,43 @@ namespace hvk
         // at creation and deletion; it lives while any GlobalSettings does.
         std::unique_ptr<juce::PropertiesFile> sharedSettingsFile;
         std::atomic<int> liveSettingsObjects { 0 };
+
+        /** Far beyond any settings file this program writes. */
+        constexpr juce::int64 largestSettingsFileBytes = 4 * 1024 * 1024;
+
+        /** Whether JUCE's properties reader may read the file: absent, empty,
+            or of a sane size and passing the XML guard. A file that cannot be
+            opened counts as readable: the reader then finds nothing either. */
+        bool isSafeToRead (const juce::File& file)
+        {
+            if (! file.existsAsFile() || file.getSize() == 0)
+                return true;
+
+            if (file.getSize() > largestSettingsFileBytes)
+                return false;
+
+            juce::MemoryBlock bytes;
+            if (! file.loadFileAsData (bytes))
+                return true;
+
+            return isXmlSafeToParse (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        }
+
+        /** Renames a file that failed the guard, so that it is kept for the
+            user to look at and the defaults that follow never overwrite it.
+            False when it could not be moved. */
+        bool setAside (const juce::File& file)
+        {
+            const auto keptAs = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
+            const auto moved = file.moveFileTo (keptAs);
+
+            juce::Logger::writeToLog (moved ? juce::String (JucePlugin_Name) + ": the settings file \"" + file.getFullPathName()
+                                                  + "\" cannot be read safely; it was kept as \"" + keptAs.getFileName()
+                                                  + "\" and the default settings are used."
+                                            : juce::String (JucePlugin_Name) + ": the settings file \"" + file.getFullPathName()
+                                                  + "\" cannot be read safely, nor be moved aside; the settings of this session are not saved.");
+            return moved;
+        }
     } // namespace
 
     GlobalSettings::GlobalSettings (juce::ValueTree globalParamsNode)
@@ -72,7 +111,12 @@ namespace hvk
     std::unique_ptr<juce::PropertiesFile> GlobalSettings::createSettingsFile()
     {
         // With an invalid file the object never saves: settings stay in memory.
-        return std::make_unique<juce::PropertiesFile> (getSettingsFileLocation(), getSettingsFileOptions());
+        auto location = getSettingsFileLocation();
+
+        if (isValidFile (location) && ! isSafeToRead (location) && ! setAside (location))
+            location = juce::File();
+
+        return std::make_unique<juce::PropertiesFile> (location, getSettingsFileOptions());
     }
 
     juce::PropertiesFile* GlobalSettings::getSharedSettingsFile()
@@ -85,6 +129,15 @@ namespace hvk
         auto* file = sharedSettingsFile.get();
         if (file == nullptr)
             return;
+
+        // A file that turned unreadable is moved aside before anything is
+        // saved over it; the values in memory stay and go into a new file.
+        if (! isSafeToRead (file->getFile()))
+        {
+            if (setAside (file->getFile()))
+                file->setNeedsToBeSaved (true);
+            return;
+        }
 
         // reload() overwrites every key it finds on disk; a change another
         // instance made within the last 3 s would be lost without this save.
@@ -133,7 +186,13 @@ namespace hvk
         if (file == nullptr || tree != globalParams)
             return;
 
-        const auto text = tree[property].toString();
+        // A number that is not finite has no text (JUCE would turn it into
+        // an integer on the way): the file keeps the last value it had.
+        const auto& value = tree[property];
+        if (value.isDouble() && ! std::isfinite (static_cast<double> (value)))
+            return;
+
+        const auto text = value.toString();
         if (text != file->getValue (property.toString()))
             file->setValue (property.toString(), text);
     }

@@ -18,7 +18,11 @@ namespace hvk
         that come back from the file are texts; readers convert.
 
         The file sits in the data folder, "Quorlin.settings"; without a usable
-        data folder the settings live in memory only and nothing is written. */
+        data folder the settings live in memory only and nothing is written.
+        A file that the XML guard refuses (ParseGuard.h) is never parsed: it
+        is renamed to "Quorlin.settings.unreadable" (numbered when that
+        exists), the log says so, and the defaults are used; when it cannot
+        be renamed the settings live in memory only. */
     class GlobalSettings : public juce::ChangeListener,
                            public juce::ValueTree::Listener
     {
@@ -32,7 +36,8 @@ namespace hvk
             saves) the shared file. */
         ~GlobalSettings() override;
 
-        /** A new file object for the settings file, reading it when it exists. */
+        /** A new file object for the settings file, reading it when it exists
+            and the guard lets it through (else setting it aside). */
         static std::unique_ptr<juce::PropertiesFile> createSettingsFile();
 
         /** Where the settings file lives; an invalid juce::File without a
@@ -48,7 +53,9 @@ namespace hvk
         /** Re-reads the file from disk into the shared object and this node at
             once, then tells the other instances. Changes still waiting for
             their delayed save are saved first, so the re-read never throws
-            them away; when that save fails, nothing is re-read.
+            them away; when that save fails, nothing is re-read. A file that
+            the guard refuses is set aside instead and the values in memory
+            are saved anew.
             Thread that constructs the instance. */
         void reloadSettingsFile();
 
@@ -56,7 +63,8 @@ namespace hvk
             and by reloadSettingsFile): copies every key into the node, without undo. */
         void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-        /** A property of the node changed (the writer's thread): copies it into the file. */
+        /** A property of the node changed (the writer's thread): copies it into
+            the file; a number that is not finite is not copied. */
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
         void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override {}

@@ -415,6 +415,8 @@ namespace hvk
         auto merged = defaultState.createCopy();
 
         removeNonStateParts (loaded);
+        // Before anything turns numbers into text, which a NaN cannot survive.
+        removeNonFiniteNumbers (loaded);
         stripRuntimeState (loaded);
         sanitiseLoadedState (loaded);
 

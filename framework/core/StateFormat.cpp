@@ -2,6 +2,7 @@
 
 #include "Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,7 +31,10 @@ namespace hvk
 
         juce::var numberFromText (const juce::String& text)
         {
-            if (text.containsAnyOf (".,e"))
+            // Past 18 digits an integer may not fit 64 bits, where JUCE's
+            // reader would wrap (or overflow negating): read those as doubles.
+            const auto numDigits = text.length() - text.removeCharacters ("0123456789").length();
+            if (text.containsAnyOf (".,e") || numDigits > 18)
                 return text.getDoubleValue();
 
             const auto wide = text.getLargeIntValue();
@@ -38,6 +42,26 @@ namespace hvk
                 return static_cast<int> (wide);
 
             return wide;
+        }
+
+        /** A version piece read from its optional sign and leading digits,
+            its size held to 2^24 so that the sum of three cannot overflow;
+            0 without digits. */
+        juce::int64 readVersionPiece (const juce::String& piece)
+        {
+            constexpr juce::int64 largest = 1 << 24;
+            auto p = piece.getCharPointer();
+
+            const auto negative = *p == '-';
+            if (*p == '-' || *p == '+')
+                ++p;
+
+            juce::int64 value = 0;
+            for (; juce::CharacterFunctions::isDigit (*p) && value < largest; ++p)
+                value = value * 10 + (*p - '0');
+
+            value = std::min (value, largest);
+            return negative ? -value : value;
         }
 
         bool isNumber (const juce::var& value)
@@ -66,180 +90,12 @@ namespace hvk
             static const juce::Identifier key ("stringtables");
             return key;
         }
-
-        //==============================================================================
-        // JUCE's readers trust the counts in the data: a broken file could make
-        // them reserve gigabytes, loop for minutes or recurse until the stack
-        // runs out. These checks walk the bytes first and refuse such data.
-
-        constexpr int maxStateDepth = 64;
-
-        bool countFits (int count, juce::MemoryInputStream& in)
-        {
-            return count >= 0 && count <= in.getNumBytesRemaining();
-        }
-
-        /** Walks one stored value exactly as JUCE's reader will: numbers and
-            booleans take a fixed size whatever length they claim, so the walk
-            must not trust that length either, or bytes hidden behind it would
-            reach the reader unchecked. */
-        bool skipBinaryValue (juce::MemoryInputStream& in, int depth)
-        {
-            const auto numBytes = in.readCompressedInt();
-            if (! countFits (numBytes, in))
-                return false;
-
-            if (numBytes == 0)
-                return true;
-
-            const auto end = in.getPosition() + numBytes;
-
-            // JUCE's stream markers for stored values.
-            enum : char { intMarker = 1, trueMarker = 2, falseMarker = 3, doubleMarker = 4, int64Marker = 6, arrayMarker = 7 };
-
-            switch (in.readByte())
-            {
-                case intMarker:
-                    in.skipNextBytes (4);
-                    return true;
-                case trueMarker:
-                case falseMarker:
-                    return true;
-                case doubleMarker:
-                case int64Marker:
-                    in.skipNextBytes (8);
-                    return true;
-                case arrayMarker:
-                {
-                    const auto count = in.readCompressedInt();
-                    if (depth >= maxStateDepth || ! countFits (count, in))
-                        return false;
-
-                    for (int i = 0; i < count; ++i)
-                        if (! skipBinaryValue (in, depth + 1))
-                            return false;
-
-                    return true;
-                }
-                default:
-                    return in.setPosition (end);
-            }
-        }
-
-        bool isWellFormedBinaryNode (juce::MemoryInputStream& in, int depth)
-        {
-            if (depth >= maxStateDepth || in.readString().isEmpty())
-                return false;
-
-            const auto numProperties = in.readCompressedInt();
-            if (! countFits (numProperties, in))
-                return false;
-
-            for (int i = 0; i < numProperties; ++i)
-                if (in.readString().isEmpty() || ! skipBinaryValue (in, depth))
-                    return false;
-
-            const auto numChildren = in.readCompressedInt();
-            if (! countFits (numChildren, in))
-                return false;
-
-            for (int i = 0; i < numChildren; ++i)
-                if (! isWellFormedBinaryNode (in, depth + 1))
-                    return false;
-
-            return true;
-        }
-
-        bool startsWith (juce::CharPointer_UTF8 p, const char* text)
-        {
-            return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (text), (int) std::strlen (text)) == 0;
-        }
-
-        /** Moves p just past the next `end`, or to the terminating null. */
-        juce::CharPointer_UTF8 skipPast (juce::CharPointer_UTF8 p, const char* end)
-        {
-            const auto found = p.indexOf (juce::CharPointer_ASCII (end));
-            return found < 0 ? p.findTerminatingNull() : p + (found + (int) std::strlen (end));
-        }
-
-        /** Element nesting of XML text, counted from its tags as JUCE's
-            recursive parser will meet them: a start tag goes one level down
-            unless it closes itself, and any closing tag comes one level up.
-            Quoted attribute values, comments, CDATA sections and processing
-            instructions are passed over, so a "/>" or "<" inside them counts
-            for nothing. A document type declaration could define entities that
-            expand into elements the count never sees, and no state has one:
-            such text is refused. */
-        bool isXmlNestingShallow (const juce::String& text)
-        {
-            int depth = 0;
-            auto p = text.getCharPointer();
-
-            while (! p.isEmpty())
-            {
-                if (*p != '<')
-                {
-                    ++p;
-                    continue;
-                }
-
-                if (startsWith (p, "<!--"))
-                    p = skipPast (p, "-->");
-                else if (startsWith (p, "<![CDATA["))
-                    p = skipPast (p, "]]>");
-                else if (startsWith (p, "<?"))
-                    p = skipPast (p, "?>");
-                else if (startsWith (p, "<!"))
-                    return false;
-                else if (startsWith (p, "</"))
-                {
-                    depth = std::max (0, depth - 1);
-                    p = skipPast (p, ">");
-                }
-                else
-                {
-                    juce::juce_wchar quote = 0;
-                    juce::juce_wchar previous = 0;
-
-                    for (++p; ! p.isEmpty(); ++p)
-                    {
-                        const auto c = *p;
-
-                        if (quote != 0)
-                        {
-                            if (c == quote)
-                                quote = 0;
-                        }
-                        else if (c == '"' || c == '\'')
-                            quote = c;
-                        else if (c == '>')
-                            break;
-
-                        previous = c;
-                    }
-
-                    const auto closesItself = previous == '/' && ! p.isEmpty();
-                    if (! closesItself && ++depth > maxStateDepth)
-                        return false;
-
-                    if (! p.isEmpty())
-                        ++p;
-                }
-            }
-
-            return true;
-        }
     } // namespace
 
     const juce::Array<juce::Identifier>& textStateProperties()
     {
         static const juce::Array<juce::Identifier> properties { id::progname.get(), id::presetdesc.get() };
         return properties;
-    }
-
-    bool isXmlSafeToParse (const juce::String& text)
-    {
-        return isXmlNestingShallow (text);
     }
 
     //==============================================================================
@@ -255,12 +111,13 @@ namespace hvk
 
         if (numBytes > 4 && std::memcmp (bytes, "<?xml", 5) == 0)
         {
-            const auto text = juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
-            return isXmlNestingShallow (text) ? juce::ValueTree::fromXml (text) : juce::ValueTree();
+            if (! isXmlSafeToParse (bytes, numBytes))
+                return {};
+
+            return juce::ValueTree::fromXml (juce::String::fromUTF8 (bytes, static_cast<int> (numBytes)));
         }
 
-        juce::MemoryInputStream check (data, numBytes, false);
-        if (! isWellFormedBinaryNode (check, 0))
+        if (! isBinaryTreeSafeToRead (data, numBytes))
             return {};
 
         return juce::ValueTree::readFromData (data, numBytes);
@@ -302,13 +159,15 @@ namespace hvk
         pieces.trim();
         pieces.removeEmptyStrings();
 
-        int result = 0;
+        // Summed wide and saturated, so that no text wraps round to a small
+        // number and passes for an older version.
+        juce::int64 result = 0;
         for (int i = 0; i < 3; ++i)
-        {
-            const auto piece = i < pieces.size() ? pieces[i] : juce::String();
-            result = result * 256 + piece.getIntValue();
-        }
-        return result;
+            result = result * 256 + (i < pieces.size() ? readVersionPiece (pieces[i]) : 0);
+
+        return static_cast<int> (juce::jlimit (static_cast<juce::int64> (std::numeric_limits<int>::min()),
+                                               static_cast<juce::int64> (std::numeric_limits<int>::max()),
+                                               result));
     }
 
     //==============================================================================
@@ -340,7 +199,13 @@ namespace hvk
                 if (textProperties.contains (name))
                     continue;
 
-                const auto text = node[name].toString();
+                // A number that is not finite has no text: JUCE would turn it
+                // into an integer on the way.
+                const auto& value = node[name];
+                if (value.isDouble() && ! std::isfinite (static_cast<double> (value)))
+                    continue;
+
+                const auto text = value.toString();
                 if (isNumericText (text))
                     node.setProperty (name, numberFromText (text), undoManager);
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParseGuard.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
@@ -27,16 +29,10 @@ namespace hvk
         it whatever it looks like: "007" stays "007". */
     const juce::Array<juce::Identifier>& textStateProperties();
 
-    /** Whether XML text from outside (a state, a scheme file) may go to JUCE's
-        parser, which recurses once per element level and would overflow the
-        stack on deep nesting: the text nests no deeper than a state does and
-        holds no document type declaration. */
-    bool isXmlSafeToParse (const juce::String& text);
-
     //==============================================================================
     /** Parses state bytes: XML when there are more than 4 bytes and they start
         with "<?xml", otherwise JUCE's binary tree form. An invalid tree when
-        they do not parse. */
+        they do not parse or the guards (ParseGuard.h) refuse them. */
     juce::ValueTree parseStateBytes (const void* data, size_t numBytes);
 
     /** Replaces the block's content with the tree as XML text (declaration,
@@ -52,7 +48,9 @@ namespace hvk
     bool hasValidMagic (const juce::ValueTree& state);
 
     /** "a.b.c" as a × 65536 + b × 256 + c; ',' separates like '.', missing
-        or non-numeric pieces count 0. "1.0.8" gives 65544. */
+        or non-numeric pieces count 0, a piece is read from its optional sign
+        and leading digits. Saturates at int's limits instead of wrapping.
+        "1.0.8" gives 65544. */
     int versionToInt (const juce::String& versionText);
 
     //==============================================================================
@@ -66,8 +64,9 @@ namespace hvk
 
     /** Turns numeric texts into numbers, the node and every node below it:
         a text of 1 to 63 characters from "0123456789,. +-e" becomes a double
-        when it holds '.', ',' or 'e', else an integer (int64 when it does not
-        fit 32 bits). Numbers and on/off values are rewritten as numbers.
+        when it holds '.', ',' or 'e' or more than 18 digits, else an integer
+        (int64 when it does not fit 32 bits). Numbers and on/off values are rewritten as numbers;
+        numbers that are not finite are left as they are.
         The `textProperties` keep their text. */
     void convertNumericStrings (juce::ValueTree& tree,
                                 juce::UndoManager* undoManager,

@@ -150,7 +150,17 @@ namespace hvk
             if (in.readIntoMemoryBlock (bytes, limit) > largestSchemeBytes)
                 return {};
 
-            const auto text = juce::MemoryInputStream (bytes, false).readEntireStreamAsString();
+            // UTF-8 bytes are checked before they become a string, which would
+            // take them as they are; UTF-16 files become valid UTF-8 on the way.
+            const auto* data = static_cast<const char*> (bytes.getData());
+            const auto isUtf16 = bytes.getSize() >= 2
+                                 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
+                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data));
+
+            if (! isUtf16 && ! isXmlSafeToParse (data, bytes.getSize()))
+                return {};
+
+            const auto text = juce::String::createStringFromData (data, static_cast<int> (bytes.getSize()));
             if (! isXmlSafeToParse (text))
                 return {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     const juce::Identifier value { "value" };
@@ -30,6 +32,9 @@ TEST (StateFormat, NumericTextsBecomeNumbersAndTextPropertiesKeepTheirText)
         { "-6.0", -6.0, true },
         { "1e3", 1000.0, true },
         { "3000000000", juce::int64 { 3000000000 }, false }, // wider than 32 bits: kept whole
+        { "-999999999999999999", juce::int64 { -999999999999999999 }, false },
+        { "-9223372036854775808", -9223372036854775808.0, true }, // past 18 digits: no wrap, no overflow
+        { "99999999999999999999", 1e20, true },
         { true, 1, false },
         { 125.0, 125.0, true },
         { "Bright Air", "Bright Air", false },
@@ -63,6 +68,16 @@ TEST (StateFormat, VersionTextsBecomeComparableNumbers)
     EXPECT_EQ (hvk::versionToInt (" 1 . . 1 "), 65536 + 256);
     EXPECT_EQ (hvk::versionToInt (""), 0);
     EXPECT_EQ (hvk::versionToInt ("abc"), 0);
+
+    // Pieces far too large saturate instead of wrapping round to an older version.
+    const auto newest = hvk::versionToInt ("1.0.8");
+    for (const auto* text : { "0.99999999", "99999999999", "1.0.99999999999999999999", "0.16777216.0", "2147483647.2147483647.2147483647" })
+        EXPECT_GT (hvk::versionToInt (text), newest) << text;
+
+    EXPECT_EQ (hvk::versionToInt ("0.99999999"), std::numeric_limits<int>::max());
+    EXPECT_EQ (hvk::versionToInt ("-1.0.0"), -65536);
+    EXPECT_EQ (hvk::versionToInt ("-99999999999"), std::numeric_limits<int>::min());
+    EXPECT_EQ (hvk::versionToInt ("+1.2x.3"), 65536 + 2 * 256 + 3);
 }
 
 TEST (StateFormat, MergeAddsAndUpdatesButNeverRemoves)

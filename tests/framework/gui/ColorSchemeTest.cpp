@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -251,6 +252,41 @@ TEST_F (ColorSchemeFiles, SchemeFilesSetColoursOrChangeNothing)
     EXPECT_FALSE (scheme.loadScheme ("folder"));
     EXPECT_FALSE (scheme.loadScheme ("missing"));
     EXPECT_EQ (scheme.getColor (textmain), defaultTextMain);
+}
+
+TEST_F (ColorSchemeFiles, BytesThatHangOrOverrunJucesReaderAreRefusedBeforeParsing)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    };
+
+    const std::string colour = "<color id=\"textmain\" r=\"255\" g=\"0\" b=\"0\" a=\"255\"/>";
+    const std::string utf16Bom = "\xff\xfe";
+    std::string utf16;
+    for (const auto c : "<colorscheme>" + colour + "</colorscheme>")
+        utf16 += std::string { c, '\0' };
+
+    const Case cases[] {
+        { "instruction and text", "<?xml?><colorscheme><?b?>c" + colour + "</colorscheme>", false },
+        { "cut reference", "<?xml?><colorscheme>" + colour + "&#x1", false },
+        { "invalid UTF-8", "<?xml\xf5?><colorscheme>" + colour + "</colorscheme>", false },
+        { "invalid UTF-8 in a value", "<colorscheme><color id=\"text\xc0\xafmain\" r=\"255\" a=\"255\"/></colorscheme>", false },
+        { "UTF-8 with a byte-order mark", "\xef\xbb\xbf<colorscheme>" + colour + "</colorscheme>", true },
+        { "UTF-16 with a byte-order mark", utf16Bom + utf16, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (folder.getChildFile ("x.xml").replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        hvk::ColorScheme scheme (folder);
+        EXPECT_EQ (scheme.loadScheme ("x"), c.loads) << c.what;
+        EXPECT_EQ (scheme.getColor (textmain), c.loads ? 0xFFFF0000 : defaultTextMain) << c.what;
+    }
 }
 
 TEST_F (ColorSchemeFiles, ANameThatIsNoPlainFileNameIsRefusedWhereverItPoints)

@@ -1,0 +1,361 @@
+// Session states, presets and settings files from someone else, through the
+// entry points that read them: the host's setStateInformation, a preset load
+// the editor posts, and a new instance over the settings file. Each input is
+// refused with nothing changed, or cleaned so that what it leaves saves a
+// state that restores to the same values.
+
+#include "StateTestSupport.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using statetest::presetXml;
+using statetest::StateTestProcessor;
+
+namespace
+{
+    std::string fromHex (const char* hex)
+    {
+        std::string bytes;
+        for (const auto* p = hex; p[0] != 0 && p[1] != 0; p += 2)
+            bytes += static_cast<char> (std::stoi (std::string (p, 2), nullptr, 16));
+        return bytes;
+    }
+
+    std::string utf8 (const juce::String& text)
+    {
+        return text.toStdString();
+    }
+
+    /** A binary state (the form JUCE writes) with magic "Quorlin" and one
+        more root property, given by raw name and value bytes. */
+    std::string binaryState (const std::string& name, const juce::var& value)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("plugindata", 11);
+        out.writeCompressedInt (2);
+        out.write ("magic", 6);
+        juce::var ("Quorlin").writeToStream (out);
+        out.write (name.data(), name.size());
+        out.writeByte (0);
+        value.writeToStream (out);
+        out.writeCompressedInt (0);
+        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+    }
+
+    /** A binary state with magic "Quorlin" and a root property "x" holding
+        the raw bytes as text. */
+    std::string binaryStateWithRawText (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("plugindata", 11);
+        out.writeCompressedInt (2);
+        out.write ("magic", 6);
+        juce::var ("Quorlin").writeToStream (out);
+        out.write ("x", 2);
+        out.writeCompressedInt (static_cast<int> (text.size()) + 2);
+        out.writeByte (5); // JUCE's marker for a text value
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        out.writeCompressedInt (0);
+        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+    }
+
+    /** An XML state whose preset description is the raw bytes. */
+    std::string stateWithDescription (const std::string& description)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plugindata magic=\"Quorlin\" version=\"0.9.0\">\r\n"
+               "  <params gain=\"9\" presetdesc=\"" + description + "\"/>\r\n</plugindata>\r\n";
+    }
+
+    /** A binary state whose params node holds one property. */
+    std::string binaryStateWithParam (const juce::Identifier& name, const juce::var& value)
+    {
+        juce::ValueTree state (hvk::id::plugindata);
+        state.setProperty (hvk::id::magic, "Quorlin", nullptr);
+        juce::ValueTree params (hvk::id::params);
+        params.setProperty (name, value, nullptr);
+        state.appendChild (params, nullptr);
+
+        juce::MemoryOutputStream out;
+        state.writeToStream (out);
+        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+    }
+
+    std::string deeplyNested (int depth)
+    {
+        return utf8 (presetXml ("gain=\"9\"", juce::String::repeatedString ("<n>", depth) + juce::String::repeatedString ("</n>", depth)));
+    }
+
+    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+
+    enum class Outcome
+    {
+        refused,
+        loaded
+    };
+
+    struct StateCase
+    {
+        const char* what;
+        std::string bytes;
+        Outcome outcome;
+        const char* description = nullptr; ///< presetdesc expected after a load, when given
+    };
+
+    std::vector<StateCase> stateCases()
+    {
+        const auto refused = Outcome::refused;
+        const auto loaded = Outcome::loaded;
+
+        return {
+            // An instruction between text made JUCE's reader loop forever.
+            { "instruction and text", "<?xml?><a><?b?>c</a>", refused },
+            { "instruction and text in a state", utf8 (presetXml ("gain=\"9\"", "<?b?>c")), refused },
+            { "instruction alone in a state", utf8 (presetXml ("gain=\"9\"", "<?b?>")), refused },
+            { "instruction before the root", utf8 (presetXml ("gain=\"9\"").replace ("\r\n\r\n", "<?b?>")), refused },
+            { "instruction after the root", utf8 (presetXml ("gain=\"9\"") + "<?b?>c"), loaded },
+
+            // A reference cut at the end of the text made it read past the end.
+            { "cut reference", "<?xml?><a>&#x1", refused },
+            { "cut reference in a state", utf8 (presetXml ("gain=\"9\"").upToFirstOccurrenceOf ("/>", false, false)) + " presetdesc=\"&#x1", refused },
+            { "unterminated reference", utf8 (presetXml ("gain=\"9\" presetdesc=\"&#x41\"")), refused },
+            { "unknown entity", utf8 (presetXml ("gain=\"9\" presetdesc=\"&e;\"")), refused },
+            { "surrogate reference", utf8 (presetXml ("gain=\"9\" presetdesc=\"&#xD800;\"")), refused },
+            { "references of every kind", utf8 (presetXml ("gain=\"9\" presetdesc=\"caf&#xE9; &amp; &#127925;&#x1;\"")), loaded,
+              "caf\xc3\xa9 & \xf0\x9f\x8e\xb5\x01" },
+
+            // Bytes that are no UTF-8 sent the guard and later string work past the end.
+            { "invalid byte in the declaration", fromHex ("3c3f786d6cf53f3e"), refused },
+            { "invalid byte in a value", stateWithDescription ("\xf5"), refused },
+            { "overlong form in a value", stateWithDescription ("\xc0\xaf"), refused },
+            { "surrogate in a value", stateWithDescription ("\xed\xa0\x80"), refused },
+            { "UTF-8 in a value", stateWithDescription ("caf\xc3\xa9"), loaded, "caf\xc3\xa9" },
+            { "binary text that is no UTF-8", fromHex ("706c7567696e646174610001026d616769630001090551756f726c696e007800010305f50000"), refused },
+            { "binary text cut in a sequence", binaryStateWithRawText ("a\xe2\x82"), refused },
+            { "binary text in UTF-8", binaryState ("x", juce::String::fromUTF8 ("caf\xc3\xa9")), loaded },
+
+            // Names XML cannot hold were kept and written back.
+            { "binary name with a blank", fromHex ("706c7567696e646174610001026d616769630001090551756f726c696e0061206200010305310000"), refused },
+            { "binary name with a control character", binaryState ("a\x01", 1), refused },
+            { "binary name holding markup", binaryState ("a><?b?>c</a", 1), refused },
+            { "binary name starting with a digit", binaryState ("1a", 1), refused },
+            { "binary name that XML can hold", binaryState ("a-b.c", 1), loaded },
+
+            // Version numbers that overflowed.
+            { "version past int", utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.99999999\"")), refused },
+            { "version with a huge first piece", utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"99999999999\"")), refused },
+            { "version with a huge last piece", utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"1.0.99999999999999999999\"")), refused },
+            { "version of this build", utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"1.0.8\"")), loaded },
+
+            // A NaN reached JUCE's number-to-text conversion.
+            { "binary NaN", fromHex ("706c7567696e646174610001026d616769630001090551756f726c696e007800010904000000000000f87f00"), loaded },
+            { "binary NaN gain", binaryStateWithParam (hvk::id::gain, notANumber), loaded },
+            { "binary infinite gain", binaryStateWithParam (hvk::id::gain, -infinity), loaded },
+            { "NaN gain as text", utf8 (presetXml ("gain=\"nan\"")), loaded },
+
+            // JUCE's reader allocated whatever byte count a binary property claimed.
+            { "binary property whose byte count wraps",
+              utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.9.0\" base64:x=\"144444444444444444444.0.8\"")), refused },
+            { "binary property claiming 2 GB",
+              utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.9.0\" base64:x=\"2000000000.VdFM\"")), refused },
+            { "binary property as JUCE writes it",
+              utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.9.0\" base64:x=\"3.VdFM\"")), loaded },
+
+            // What the nesting guard always refused.
+            { "nesting too deep", deeplyNested (100), refused },
+            { "document type", utf8 (presetXml ("gain=\"9\"").replace ("\r\n\r\n", "<!DOCTYPE plugindata>")), refused },
+        };
+    }
+
+    class HostileInput : public statetest::FreshUser
+    {
+    protected:
+        static juce::ValueTree post (hvk::PluginProcessor& processor, const juce::String& path)
+        {
+            juce::ValueTree event (hvk::id::loadprogram);
+            event.setProperty (hvk::id::filepath, path, nullptr);
+            processor.guiEventsTree.appendChild (event, nullptr);
+            return event;
+        }
+
+        static juce::MemoryBlock saveState (hvk::PluginProcessor& processor)
+        {
+            juce::MemoryBlock block;
+            processor.getStateInformation (block);
+            return block;
+        }
+    };
+
+    /** Keeps the lines written to JUCE's log while it lives. */
+    class CapturedLog : public juce::Logger
+    {
+    public:
+        CapturedLog() { juce::Logger::setCurrentLogger (this); }
+        ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+
+        juce::StringArray lines;
+
+    private:
+        void logMessage (const juce::String& message) override { lines.add (message); }
+    };
+} // namespace
+
+TEST_F (HostileInput, StatesAndPresetsAreRefusedUnchangedOrCleanedSoTheyRestore)
+{
+    StateTestProcessor processor;
+    processor.paramsTree.setProperty (hvk::id::gain, 2.0, nullptr);
+    const auto presetFile = presetsFolder().getChildFile ("Hostile.qrlnpreset");
+
+    for (const auto& c : stateCases())
+    {
+        SCOPED_TRACE (c.what);
+
+        // The host restores a session.
+        const auto beforeRestore = processor.pluginData.createCopy();
+        processor.setStateInformation (c.bytes.data(), static_cast<int> (c.bytes.size()));
+
+        if (c.outcome == Outcome::refused)
+        {
+            EXPECT_TRUE (processor.pluginData.isEquivalentTo (beforeRestore));
+        }
+        else
+        {
+            EXPECT_TRUE (hvk::readFiniteNumber (processor.paramsTree[hvk::id::gain]).has_value());
+
+            if (c.description != nullptr)
+            {
+                EXPECT_EQ (processor.paramsTree[hvk::id::presetdesc].toString(), juce::String::fromUTF8 (c.description));
+            }
+
+            // What the load left saves a state that restores to the same values.
+            const auto saved = saveState (processor);
+            StateTestProcessor restored;
+            restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+            EXPECT_EQ (saveState (restored), saved);
+        }
+
+        // The editor loads the same bytes as a preset.
+        ASSERT_TRUE (presetFile.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto beforePreset = processor.pluginData.createCopy();
+        const auto event = post (processor, presetFile.getFullPathName());
+
+        if (c.outcome == Outcome::refused)
+        {
+            EXPECT_TRUE (event[hvk::id::error].toString().isNotEmpty());
+            EXPECT_TRUE (processor.pluginData.isEquivalentTo (beforePreset));
+        }
+        else
+        {
+            EXPECT_FALSE (event.hasProperty (hvk::id::error)) << event[hvk::id::error].toString();
+        }
+
+        EXPECT_FALSE (processor.presetLoading);
+    }
+}
+
+TEST_F (HostileInput, ASettingsFileThatFailsTheGuardIsSetAsideAndTheDefaultsAreUsed)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool setAside;
+    };
+
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n";
+    const auto valueLine = [] (const std::string& name, const std::string& value)
+    { return "  <VALUE name=\"" + name + "\" val=\"" + value + "\"/>\n"; };
+
+    // JUCE's file reader parses the root's start tag from the first 8 KB: a
+    // reference cut there sent it past its buffer.
+    auto longRootTag = "<PROPERTIES a=\"" + std::string (8192, ' ');
+    longRootTag.resize (8192 - 4);
+    longRootTag += "&#x41;\">" + valueLine ("tuning", "445") + "</PROPERTIES>\n";
+
+    const Case cases[] = {
+        { "instruction and text", "<?xml?><PROPERTIES><?b?>c</PROPERTIES>", true },
+        { "instruction between values", header + "<PROPERTIES>\n<?b?>" + valueLine ("tuning", "445") + "</PROPERTIES>\n", true },
+        { "cut reference", header + "<PROPERTIES>\n  <VALUE name=\"tuning\" val=\"&#x1", true },
+        { "invalid UTF-8", header + "<PROPERTIES>\n" + valueLine ("tuning", "4\xf5") + "</PROPERTIES>\n", true },
+        { "document type", header + "<!DOCTYPE PROPERTIES>" + "<PROPERTIES>\n" + valueLine ("tuning", "445") + "</PROPERTIES>\n", true },
+        { "nesting too deep", header + "<PROPERTIES>" + juce::String::repeatedString ("<n>", 100).toStdString() + "</PROPERTIES>", true },
+        { "root tag cut by the first 8 KB", longRootTag, true },
+        { "JUCE's binary form", std::string ("PROP\x01\x00\x00\x00", 8), true },
+        { "a file this program writes", header + "<PROPERTIES>\n" + valueLine ("tuning", "445") + valueLine ("guiscale", "150.0") + "</PROPERTIES>\n", false },
+        { "an empty file", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        ASSERT_TRUE (dataFolder().createDirectory().wasOk());
+        ASSERT_TRUE (settingsFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto keptFile = dataFolder().getChildFile ("Quorlin.settings.unreadable");
+
+        {
+            CapturedLog log;
+            StateTestProcessor processor;
+
+            EXPECT_EQ (keptFile.existsAsFile(), c.setAside);
+            EXPECT_EQ (log.lines.joinIntoString ("\n").contains ("cannot be read safely"), c.setAside);
+
+            const auto expectedTuning = c.setAside || c.bytes.empty() ? 440.0 : 445.0;
+            EXPECT_EQ (static_cast<double> (processor.globalParamsTree[hvk::id::tuning]), expectedTuning);
+        }
+
+        if (c.setAside)
+        {
+            // Kept byte for byte, and the defaults went into a new, readable file.
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (keptFile.loadFileAsData (kept));
+            EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), c.bytes);
+
+            juce::MemoryBlock written;
+            ASSERT_TRUE (settingsFile().loadFileAsData (written));
+            EXPECT_TRUE (hvk::isXmlSafeToParse (static_cast<const char*> (written.getData()), written.getSize()));
+        }
+
+        dataFolder().deleteRecursively();
+    }
+}
+
+TEST_F (HostileInput, ASettingsFileThatTurnsBadWhileInstancesLiveIsSetAsideNotReadOrOverwritten)
+{
+    StateTestProcessor first;
+    first.globalParamsTree.setProperty (hvk::id::guiscale, 150.0, nullptr);
+
+    const std::string broken = "<?xml?><PROPERTIES><?b?>c</PROPERTIES>";
+    ASSERT_TRUE (settingsFile().replaceWithData (broken.data(), broken.size()));
+
+    {
+        CapturedLog log;
+        StateTestProcessor second;
+
+        EXPECT_EQ (second.globalParamsTree[hvk::id::guiscale].toString(), "150.0");
+        EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("cannot be read safely"));
+    }
+
+    const auto kept = dataFolder().getChildFile ("Quorlin.settings.unreadable");
+    EXPECT_EQ (kept.loadFileAsString().toStdString(), broken);
+}
+
+TEST_F (HostileInput, NumbersThatAreNotFiniteNeverReachTheSettingsFile)
+{
+    StateTestProcessor processor;
+    auto* file = hvk::GlobalSettings::getSharedSettingsFile();
+    ASSERT_NE (file, nullptr);
+
+    for (const auto value : { notANumber, infinity, -infinity })
+    {
+        processor.globalParamsTree.setProperty (hvk::id::guiscale, value, nullptr);
+        EXPECT_EQ (file->getValue ("guiscale"), "125.0");
+    }
+
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, 150.0, nullptr);
+    EXPECT_EQ (file->getValue ("guiscale"), "150.0");
+}

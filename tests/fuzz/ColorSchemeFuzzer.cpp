@@ -1,0 +1,18 @@
+// Arbitrary bytes as a colour-scheme file, loaded by name as the editor does.
+
+#include "FuzzSupport.h"
+
+#include "gui/ColorScheme.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const auto schemeFolder = fuzz::initialise().getChildFile ("FuzzSchemes");
+    static const auto created = schemeFolder.createDirectory();
+    juce::ignoreUnused (created);
+
+    fuzz::writeBytes (schemeFolder.getChildFile ("fuzzed.xml"), data, size);
+
+    hvk::ColorScheme scheme (schemeFolder);
+    scheme.loadScheme ("fuzzed");
+    return 0;
+}
