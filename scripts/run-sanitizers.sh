@@ -19,23 +19,28 @@ work_home=$(mktemp -d /tmp/quorlin-sanitizer-home-XXXXXX)
 trap 'rm -rf "$work_home"' EXIT
 export HOME="$work_home" XDG_CONFIG_HOME="$work_home/.config"
 
+# configure_and_build <dir> <sanitizer> [target...]
 configure_and_build() {
     local dir=$1 sanitizer=$2; shift 2
     cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLIN_SANITIZER="$sanitizer" \
-        -DQUORLIN_BUILD_BENCHMARKS=OFF "$@"
-    cmake --build "$dir" -j"$jobs"
+        -DQUORLIN_BUILD_BENCHMARKS=OFF
+    if [[ $# -gt 0 ]]; then
+        for target in "$@"; do cmake --build "$dir" -j"$jobs" --target "$target"; done
+    else
+        cmake --build "$dir" -j"$jobs"
+    fi
 }
 
 run_thread_sanitizer() {
     local dir="$repo/build-tsan" logs="$repo/build-tsan/tsan-logs"
-    configure_and_build "$dir" thread
+    configure_and_build "$dir" thread quorlin_host_tests
     rm -rf "$logs" && mkdir -p "$logs"
 
     # The plug-in runs inside the host test's process, so its reports land in
     # that process's log. second_deadlock_stack shows both sides of a lock
     # order report; nothing halts, so every report of a run is seen.
     (cd "$dir" && TSAN_OPTIONS="suppressions=$repo/scripts/tsan-suppressions.txt log_path=$logs/tsan halt_on_error=0 second_deadlock_stack=1 history_size=4" \
-        xvfb-run -a ctest -R 'ConcurrentHostCalls|HostValidation' --output-on-failure --timeout 1800) || status=$?
+        xvfb-run -a ctest -R 'ConcurrentHostCalls|ParameterChangesFromAnotherThread' --output-on-failure --timeout 1800) || status=$?
 
     local reports project_reports
     reports=$(cat "$logs"/tsan.* 2>/dev/null | grep -c '^WARNING: ThreadSanitizer' || true)

@@ -191,7 +191,10 @@ namespace
             settle (*plugin, blockSize);
 
             // The last state given wins, whatever ran before it: what the host
-            // reads back at once, and what it saves and restores later.
+            // reads back, and what it saves and restores later. A restore on a
+            // host thread reaches the tree on the plug-in's message thread, and
+            // JUCE's LV2 host hears of values only with a block: two blocks
+            // with the message loop running between them.
             plugin->setStateInformation (stateB.getData(), (int) stateB.getSize());
             settle (*plugin, blockSize);
             settle (*plugin, blockSize);
@@ -200,6 +203,7 @@ namespace
             juce::MemoryBlock saved;
             plugin->getStateInformation (saved);
             plugin->setStateInformation (stateA.getData(), (int) stateA.getSize());
+            settle (*plugin, blockSize);
             settle (*plugin, blockSize);
             expectValues (*plugin, valuesA, "after restoring A");
 
