@@ -5,20 +5,34 @@
 // resampler round trip that carries the audio to the codec's rate and back,
 // all measured in the same run.
 //
-// Counters of the plug-in benchmarks (the two ratios are medians over the
-// iterations, one second of audio each):
-//   vs_opus      CPU time of the plug-in / CPU time of the bare codec coding
-//                what the plug-in's codec codes (at 96 kHz: the audio
-//                converted to 48 kHz)
-//   vs_reference CPU time of the plug-in / CPU time of the bare codec plus the
-//                resampler round trip (the same as vs_opus at 48 kHz)
-//   worst_block  the slowest single block's wall time / the block's duration
-//                (wall time: on a busy machine preemption shows up here)
-//   worst_cpu    the same with the thread's CPU time, which leaves out the
-//                time the thread was not running
+// Counters of Engine/Plugin (ratios are medians over the iterations, one
+// second of audio each):
+//   vs_opus        CPU time of the plug-in / CPU time of the bare codec coding
+//                  what the plug-in's codec codes (at 96 kHz: the audio
+//                  converted to 48 kHz)
+//   vs_reference   CPU time of the plug-in / CPU time of the bare codec plus the
+//                  resampler round trip (the same as vs_opus at 48 kHz)
+//   frame_share    the block that completes a codec frame (the frame block):
+//                  its median wall time / the block's duration
+//   frame_vs_codec the same time / the median wall time of the bare encode +
+//                  decode of one frame
+//   worst_block    the slowest single block's wall time / the block's duration
+//                  (wall time: on a busy machine preemption shows up here)
+// The clock is read once per block: each block's time runs from the end of
+// the one before (the copy of its input included).
+//
+// Engine/FrameBlockColdCache writes tens of MB between blocks, as the other
+// plug-ins of a busy session do, and times only the frame blocks, against the
+// bare codec's frame with its caches flushed the same way (frame_vs_codec)
+// and with warm caches (frame_vs_warm_codec).
+//
+// Engine/AutomatedBand: CPU time with one band moved at every block / without.
+// Engine/InstanceMemory: resident memory that each instance beyond the first adds.
 #include "processor/CodecResidualExtractor.h"
 #include "processor/QuorlinAudioProcessor.h"
 #include "processor/RateConverter.h"
+
+#include "core/Identifiers.h"
 
 #include <opus_custom.h>
 
@@ -27,8 +41,11 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -108,16 +125,44 @@ namespace
         {
             int failed = 0;
             for (int f = 0; f < frames; ++f)
-            {
-                const auto bytes = opus_custom_encode_float (encoder, interleaved.data() + 2 * f * frameSize, frameSize, packet.data(), (int) packet.size());
-                if (bytes <= 0 || opus_custom_decode_float (decoder, packet.data(), bytes, decoded.data(), frameSize) != frameSize)
-                    ++failed;
-            }
+                failed += codeFrame (f) ? 0 : 1;
+
             benchmark::DoNotOptimize (decoded.data());
             return failed;
         }
 
+        /** Median wall time (s) of one frame's encode + decode over all
+            frames; with `beforeEachFrame` run untimed before each. */
+        template <typename Preparation>
+        double medianFrameSeconds (Preparation&& beforeEachFrame)
+        {
+            std::vector<double> times;
+            times.reserve ((size_t) frames);
+
+            for (int f = 0; f < frames; ++f)
+            {
+                beforeEachFrame();
+                const auto start = std::chrono::steady_clock::now();
+                codeFrame (f);
+                times.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            }
+
+            benchmark::DoNotOptimize (decoded.data());
+            return median (times);
+        }
+
+        double medianFrameSeconds()
+        {
+            return medianFrameSeconds ([] {});
+        }
+
     private:
+        bool codeFrame (int f)
+        {
+            const auto bytes = opus_custom_encode_float (encoder, interleaved.data() + 2 * f * frameSize, frameSize, packet.data(), (int) packet.size());
+            return bytes > 0 && opus_custom_decode_float (decoder, packet.data(), bytes, decoded.data(), frameSize) == frameSize;
+        }
+
         static constexpr int frameSize = CodecResidualExtractor::frameSize;
         OpusCustomMode* mode = nullptr;
         OpusCustomEncoder* encoder = nullptr;
@@ -154,6 +199,13 @@ namespace
             opus->run();
             return threadCpuSeconds() - start;
         }
+
+        /** Median wall time (s) of the bare encode + decode of one frame. */
+        double frameSeconds() { return opus->medianFrameSeconds(); }
+
+        /** The same with `beforeEachFrame` (untimed) before each frame. */
+        template <typename Preparation>
+        double frameSeconds (Preparation&& beforeEachFrame) { return opus->medianFrameSeconds (beforeEachFrame); }
 
         /** CPU seconds of one resampler round trip over the audio (0 at equal rates). */
         double resamplerSeconds()
@@ -205,80 +257,275 @@ namespace
         std::unique_ptr<BareOpus> opus;
     };
 
+    /** Writes tens of MB, as the other plug-ins of a busy session do between
+        two blocks of this one: afterwards nothing of the plug-in's is cached. */
+    class CacheFlusher
+    {
+    public:
+        void operator()()
+        {
+            ++pass;
+            for (size_t i = 0; i < bytes.size(); i += 64)
+                bytes[i] = (unsigned char) (pass + i);
+            benchmark::ClobberMemory();
+        }
+
+    private:
+        std::vector<unsigned char> bytes = std::vector<unsigned char> (48u << 20);
+        unsigned pass = 0;
+    };
+
+    /** A processor prepared for stereo at a rate and block size, with the
+        message machinery its settings and timer need (this thread being the
+        message thread). */
+    struct PreparedPlugin
+    {
+        PreparedPlugin (double sampleRate, int blockSize)
+        {
+            processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            processor.prepareToPlay (sampleRate, blockSize);
+            block.setSize (2, blockSize);
+        }
+
+        /** Counts an editor as open (or none), as the editor base and the
+            processor's timer do, so the analyzer runs or stops. */
+        void setEditorOpen (bool open)
+        {
+            processor.paramsTree.setProperty (hvk::id::editorsopen, open ? 1 : 0, nullptr);
+            processor.timerTick();
+        }
+
+        /** Renders block `index` of `audio` (wrapping round). */
+        void renderBlock (const juce::AudioBuffer<float>& audio, int index)
+        {
+            const auto blockSize = block.getNumSamples();
+            const auto blocksPerPass = audio.getNumSamples() / blockSize;
+            const auto start = (index % blocksPerPass) * blockSize;
+
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, audio, c, start, blockSize);
+
+            processor.processBlock (block, midi);
+        }
+
+        bool completedFrame() const { return processor.codec->completedFrame(); }
+
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        QuorlinAudioProcessor processor;
+        juce::AudioBuffer<float> block;
+        juce::MidiBuffer midi;
+    };
+
     void wholePlugin (benchmark::State& state)
     {
         const auto sampleRate = (double) state.range (0);
         const auto blockSize = (int) state.range (1);
         const auto audio = oneSecondOfAudio (sampleRate);
+        const auto blocksPerSecond = audio.getNumSamples() / blockSize;
 
-        // The processor's settings and timer need JUCE's message machinery,
-        // with this thread as the message thread.
-        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        QuorlinAudioProcessor processor;
-        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
+        PreparedPlugin plugin (sampleRate, blockSize);
+        plugin.setEditorOpen (state.range (2) != 0);
 
         // One untimed second first, so that first touches of memory and the
         // filling of every delay line do not count as the worst block.
-        for (int start = 0; start + blockSize <= audio.getNumSamples(); start += blockSize)
-        {
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, audio, c, start, blockSize);
-            processor.processBlock (block, midi);
-        }
+        for (int k = 0; k < blocksPerSecond; ++k)
+            plugin.renderBlock (audio, k);
 
         // The reference work runs on the same second after each timed one, so
         // both see the same machine load.
         ReferenceWork reference (audio, sampleRate, blockSize);
         std::vector<double> opusRatios;
         std::vector<double> referenceRatios;
+        std::vector<double> frameBlockTimes;
+        std::vector<double> bareFrameTimes;
 
         const auto blockSeconds = blockSize / sampleRate;
         double worstBlock = 0.0;
-        double worstBlockCpu = 0.0;
         double cpuSeconds = 0.0;
         int64_t secondsOfAudio = 0;
 
         for (auto _ : state)
         {
             const auto cpuStart = threadCpuSeconds();
+            auto blockEnd = std::chrono::steady_clock::now();
 
-            for (int start = 0; start + blockSize <= audio.getNumSamples(); start += blockSize)
+            for (int k = 0; k < blocksPerSecond; ++k)
             {
-                for (int c = 0; c < 2; ++c)
-                    block.copyFrom (c, 0, audio, c, start, blockSize);
+                plugin.renderBlock (audio, k);
 
-                const auto blockStart = std::chrono::steady_clock::now();
-                const auto blockCpuStart = threadCpuSeconds();
-                processor.processBlock (block, midi);
-                worstBlockCpu = std::max (worstBlockCpu, threadCpuSeconds() - blockCpuStart);
-                const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count();
+                const auto now = std::chrono::steady_clock::now();
+                const auto elapsed = std::chrono::duration<double> (now - blockEnd).count();
+                blockEnd = now;
+
                 worstBlock = std::max (worstBlock, elapsed);
+                if (plugin.completedFrame())
+                    frameBlockTimes.push_back (elapsed);
             }
 
             const auto pluginSeconds = threadCpuSeconds() - cpuStart;
             cpuSeconds += pluginSeconds;
             ++secondsOfAudio;
-            benchmark::DoNotOptimize (block.getReadPointer (0));
+            benchmark::DoNotOptimize (plugin.block.getReadPointer (0));
 
             state.PauseTiming();
             const auto codecSeconds = reference.codecSeconds();
             const auto resamplerSeconds = reference.resamplerSeconds();
             opusRatios.push_back (pluginSeconds / codecSeconds);
             referenceRatios.push_back (pluginSeconds / (codecSeconds + resamplerSeconds));
+            bareFrameTimes.push_back (reference.frameSeconds());
             state.ResumeTiming();
         }
 
-        const auto perSecond = cpuSeconds / (double) std::max<int64_t> (1, secondsOfAudio);
-        state.counters["cpu_per_audio_s"] = perSecond;
+        const auto frameBlock = median (frameBlockTimes);
+        state.counters["cpu_per_audio_s"] = cpuSeconds / (double) std::max<int64_t> (1, secondsOfAudio);
         state.counters["vs_opus"] = median (opusRatios);
         state.counters["vs_reference"] = median (referenceRatios);
+        state.counters["frame_share"] = frameBlock / blockSeconds;
+        state.counters["frame_vs_codec"] = frameBlock / median (bareFrameTimes);
         state.counters["worst_block"] = worstBlock / blockSeconds;
-        state.counters["worst_cpu"] = worstBlockCpu / blockSeconds;
-        state.counters["latency"] = processor.getLatencySamples();
+        state.counters["latency"] = plugin.processor.getLatencySamples();
+    }
+
+    /** Frame blocks with cold caches: tens of MB written before every block. */
+    void frameBlockColdCache (benchmark::State& state)
+    {
+        const auto sampleRate = (double) state.range (0);
+        const auto blockSize = (int) state.range (1);
+        const auto audio = oneSecondOfAudio (sampleRate);
+        const auto blocksPerSecond = audio.getNumSamples() / blockSize;
+
+        PreparedPlugin plugin (sampleRate, blockSize);
+        plugin.setEditorOpen (state.range (2) != 0);
+
+        for (int k = 0; k < blocksPerSecond; ++k)
+            plugin.renderBlock (audio, k);
+
+        ReferenceWork reference (audio, sampleRate, blockSize);
+        CacheFlusher flush;
+        std::vector<double> frameBlockTimes;
+        std::vector<double> coldFrameTimes;
+        std::vector<double> warmFrameTimes;
+        int blockIndex = 0;
+
+        for (auto _ : state)
+        {
+            // About ten frame blocks per iteration; the flushes take most of the time.
+            for (int frameBlocks = 0; frameBlocks < 10;)
+            {
+                flush();
+                const auto start = std::chrono::steady_clock::now();
+                plugin.renderBlock (audio, blockIndex++);
+                const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+                if (plugin.completedFrame())
+                {
+                    frameBlockTimes.push_back (elapsed);
+                    ++frameBlocks;
+                }
+            }
+        }
+
+        coldFrameTimes.push_back (reference.frameSeconds (flush));
+        warmFrameTimes.push_back (reference.frameSeconds());
+
+        const auto frameBlock = median (frameBlockTimes);
+        state.counters["frame_share"] = frameBlock / (blockSize / sampleRate);
+        state.counters["frame_vs_codec"] = frameBlock / median (coldFrameTimes);
+        state.counters["frame_vs_warm_codec"] = frameBlock / median (warmFrameTimes);
+        state.counters["frame_block_us"] = 1.0e6 * frameBlock;
+        state.counters["bare_frame_cold_us"] = 1.0e6 * median (coldFrameTimes);
+        state.counters["bare_frame_warm_us"] = 1.0e6 * median (warmFrameTimes);
+    }
+
+    /** One band automated at every block against the same audio without
+        automation, second by second in turn. */
+    void automatedBand (benchmark::State& state)
+    {
+        const auto sampleRate = (double) state.range (0);
+        const auto blockSize = (int) state.range (1);
+        const auto audio = oneSecondOfAudio (sampleRate);
+        const auto blocksPerSecond = audio.getNumSamples() / blockSize;
+
+        PreparedPlugin automated (sampleRate, blockSize);
+        PreparedPlugin still (sampleRate, blockSize);
+        auto* band = automated.processor.hostParams[(size_t) QuorlinAudioProcessor::firstBandParam + 5];
+        std::vector<double> ratios;
+        int step = 0;
+
+        const auto renderSecond = [&] (PreparedPlugin& plugin, bool automate)
+        {
+            const auto start = threadCpuSeconds();
+            for (int k = 0; k < blocksPerSecond; ++k)
+            {
+                // A slow sweep, as a drawn automation curve gives: a new value every block.
+                if (automate)
+                    band->setValueNotifyingHost (0.6f + 0.3f * std::sin (0.01f * (float) step++));
+
+                plugin.renderBlock (audio, k);
+            }
+            return threadCpuSeconds() - start;
+        };
+
+        for (auto _ : state)
+        {
+            const auto automatedSeconds = renderSecond (automated, true);
+            const auto stillSeconds = renderSecond (still, false);
+            ratios.push_back (automatedSeconds / stillSeconds);
+        }
+
+        state.counters["vs_unautomated"] = median (ratios);
+    }
+
+    /** Resident bytes of this process (Linux). */
+    double residentBytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return (double) resident * (double) sysconf (_SC_PAGESIZE);
+    }
+
+    /** Bytes the heap holds for the program (Linux, glibc). */
+    double heapBytesInUse()
+    {
+        const auto info = mallinfo2();
+        return (double) info.uordblks + (double) info.hblkhd;
+    }
+
+    /** What each instance beyond the first adds to the resident memory, at
+        48 kHz stereo with no editor open, after a second of rendering; and
+        to the heap in use, which memory freed by earlier benchmarks does not
+        hide (the resident figure holds only for a run of its own). */
+    void instanceMemory (benchmark::State& state)
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512;
+        constexpr int extraInstances = 8;
+        const auto audio = oneSecondOfAudio (sampleRate);
+
+        const auto renderSecond = [&] (PreparedPlugin& plugin)
+        {
+            for (int k = 0; k < audio.getNumSamples() / blockSize; ++k)
+                plugin.renderBlock (audio, k);
+        };
+
+        for (auto _ : state)
+        {
+            std::vector<std::unique_ptr<PreparedPlugin>> plugins;
+            plugins.push_back (std::make_unique<PreparedPlugin> (sampleRate, blockSize));
+            renderSecond (*plugins.back());
+            const auto withOne = residentBytes();
+            const auto heapWithOne = heapBytesInUse();
+
+            for (int i = 0; i < extraInstances; ++i)
+            {
+                plugins.push_back (std::make_unique<PreparedPlugin> (sampleRate, blockSize));
+                renderSecond (*plugins.back());
+            }
+
+            state.counters["bytes_per_instance"] = (residentBytes() - withOne) / extraInstances;
+            state.counters["heap_per_instance"] = (heapBytesInUse() - heapWithOne) / extraInstances;
+        }
     }
 
     void bareCodecPerSecond (benchmark::State& state)
@@ -310,8 +557,16 @@ namespace
 // One iteration is one second of stereo audio.
 BENCHMARK (wholePlugin)
     ->Name ("Engine/Plugin")
-    ->ArgNames ({"rate", "block"})
-    ->ArgsProduct ({{48000, 96000}, {64, 128, 512, 1024}})
+    ->ArgNames ({"rate", "block", "editor"})
+    ->ArgsProduct ({{48000, 96000}, {64, 128, 512, 1024}, {0, 1}})
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (frameBlockColdCache)
+    ->Name ("Engine/FrameBlockColdCache")
+    ->ArgNames ({"rate", "block", "editor"})
+    ->ArgsProduct ({{48000, 96000}, {64}, {0, 1}})
+    ->Iterations (5)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (automatedBand)->Name ("Engine/AutomatedBand")->ArgNames ({"rate", "block"})->Args ({48000, 64})->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceMemory)->Name ("Engine/InstanceMemory")->Iterations (1)->Repetitions (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (bareCodecPerSecond)->Name ("Engine/BareOpus")->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({"rate", "block"})->Args ({96000, 512})->Unit (benchmark::kMillisecond);

@@ -33,7 +33,7 @@ namespace
         auto audio = randomStereo (sampleRate, 1);
 
         hvk::EqualizerController eq;
-        eq.prepare (hostBlock, sampleRate);
+        eq.prepare ((int) state.range (0), sampleRate);
         int designs = 0;
 
         for (auto _ : state)
@@ -61,7 +61,7 @@ namespace
     void Equalizer_Redesign (benchmark::State& state)
     {
         hvk::EqualizerController eq;
-        eq.prepare (hostBlock, sampleRate);
+        eq.prepare ((int) state.range (0), sampleRate);
         int designs = 0;
 
         for (auto _ : state)
@@ -83,7 +83,8 @@ namespace
         const auto mix = randomStereo (sampleRate, 3);
 
         AnalyzerController controller;
-        controller.prepare (sampleRate, hostBlock, redrawRate);
+        controller.prepare (sampleRate, redrawRate);
+        controller.followEditors (1);
         const auto samplesPerRedraw = sampleRate / redrawRate;
         double nextRedraw = samplesPerRedraw;
 
@@ -101,8 +102,8 @@ namespace
                 if (withDisplayCurve && start + n >= nextRedraw)
                 {
                     nextRedraw += samplesPerRedraw;
-                    if (controller.deltaAnalyzer.analyzer.takeNewResult())
-                        controller.deltaAnalyzer.updateCurve();
+                    if (controller.getAnalyzer()->analyzer.takeNewResult())
+                        controller.getAnalyzer()->updateCurve();
                 }
             }
 
@@ -113,5 +114,5 @@ namespace
 } // namespace
 
 BENCHMARK (Equalizer_OneSecondStereo)->ArgName ("designEveryBlock")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (Equalizer_Redesign)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Equalizer_Redesign)->ArgName ("block")->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (Analyzer_OneSecondStereo)->ArgNames ({ "redrawRate", "displayCurve" })->ArgsProduct ({ { 30, 250 }, { 0, 1 } })->Unit (benchmark::kMillisecond);

@@ -3,6 +3,10 @@
 # source package. The system library is built with hardening checks that
 # abort the decoder on custom modes at 44.1 kHz, so the plug-in links this one.
 #
+# It is built at -O3: configure's default is -O2, and the codec is most of
+# the plug-in's cost. OPUS_CFLAGS overrides the flags, e.g. to compare builds;
+# OPUS_JOBS limits the parallel compile jobs (default: one per core).
+#
 # Usage: scripts/build-opus.sh [prefix]   (default: <repo>/.deps/opus)
 set -euo pipefail
 
@@ -39,9 +43,9 @@ mkdir -p "$work/src"
 tar -xf "$tarball" -C "$work/src" --strip-components=1
 
 (cd "$work/src" &&
- ./configure --prefix="$prefix" --enable-custom-modes --disable-hardening \
+ CFLAGS="${OPUS_CFLAGS:--O3 -g}" ./configure --prefix="$prefix" --enable-custom-modes --disable-hardening \
              --disable-shared --with-pic --disable-doc --disable-extra-programs >/dev/null &&
- make -j"$(nproc)" >/dev/null 2>"$work/build.log" &&
+ make -j"${OPUS_JOBS:-$(nproc)}" >/dev/null 2>"$work/build.log" &&
  make install >/dev/null 2>>"$work/build.log") || { cat "$work/build.log" >&2; exit 1; }
 
 rm -rf "$work"

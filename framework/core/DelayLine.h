@@ -55,6 +55,16 @@ namespace hvk
                 ring.reserve (static_cast<std::size_t> (ringLengthFor (maxDelay)));
         }
 
+        /** Frees the ring: the line then has no delay until the next setDelay.
+            Call outside the audio thread. */
+        void release()
+        {
+            delay = 0;
+            mask = 0;
+            std::vector<SampleType>().swap (ring);
+            restart();
+        }
+
         /** Outputs silence again until the line has been filled once. */
         void restart() noexcept
         {

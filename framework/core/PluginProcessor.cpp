@@ -46,7 +46,7 @@ namespace hvk
     {
         // Room for the default block before any prepare, so that a host that
         // renders without preparing still finds the dry path sized.
-        softBypass.reserve (2, maxBlockSize, 0);
+        softBypass.reserve (2, maxBlockSize, 0, false);
         addListener (&softBypass);
 
         hostParamQueue = std::make_unique<HostParamQueue>();
@@ -66,8 +66,7 @@ namespace hvk
         // adding a property moves the node's storage, under whichever other
         // thread is reading or writing the node at the time (the plug-in's
         // own message thread writes the timestamp, a prepare on the host's
-        // thread the rate, an editor the count of open editors, which the
-        // render thread reads while rendering offline).
+        // thread the rate, an editor the count of open editors).
         paramsTree.setProperty (id::samplerate, 0.0, nullptr);
         paramsTree.setProperty (id::numinch, getMainBusNumInputChannels(), nullptr);
         paramsTree.setProperty (id::numoutch, getMainBusNumOutputChannels(), nullptr);
@@ -249,7 +248,7 @@ namespace hvk
         // Sized after the hook, which reports the product's latency: the
         // render thread then finds the dry path ready for every block.
         const auto numChannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
-        softBypass.reserve (numChannels, maxBlockSize, getLatencySamples());
+        softBypass.reserve (numChannels, maxBlockSize, getLatencySamples(), isUsingDoublePrecision());
     }
 
     void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -853,7 +852,7 @@ namespace hvk
             programChanged = true;
 
         if (tree == paramsTree && property == id::editorsopen)
-            editorsOpenMirror.store (static_cast<int> (tree.getProperty (property)), std::memory_order_relaxed);
+            editorsOpenCount.store (static_cast<int> (tree.getProperty (property)), std::memory_order_relaxed);
 
         // Runtime values change at every tick and are never saved.
         if (property != id::timestamp && property != id::vd)

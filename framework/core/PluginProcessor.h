@@ -213,9 +213,6 @@ namespace hvk
             not read the tree (a host's prepare). Any thread. */
         float getGuiRateSetting() const noexcept { return guiRateSetting.load (std::memory_order_relaxed); }
 
-        /** `params.editorsopen`, mirrored for the render thread. */
-        int getEditorsOpenMirror() const noexcept { return editorsOpenMirror.load (std::memory_order_relaxed); }
-
         /** Runs, on the message thread, what host calls on other threads have
             left for it: a restored state to merge, a program name, the
             runtime values of a prepare; then renews the snapshot and sends
@@ -268,6 +265,11 @@ namespace hvk
         bool programChanged = false;
         bool presetLoading = false;
         bool saveStateAsXml = false;
+
+        /** The `editorsopen` property of paramsTree as the render thread reads
+            it: the tree belongs to the message thread, this mirror follows
+            every change of the property. */
+        std::atomic<int> editorsOpenCount { 0 };
 
         /** The reserved host parameters in index order; juce::AudioProcessor owns them. */
         std::vector<HostParam*> hostParams;
@@ -379,7 +381,6 @@ namespace hvk
         std::vector<TreePath> hostParamPaths; ///< where each bound parameter lives; fixed at activation
 
         std::atomic<float> guiRateSetting { 30.0f };
-        std::atomic<int> editorsOpenMirror { 0 };
         std::atomic<bool> snapshotStale { true };
 
         /** Runtime values of the last prepare on a host thread, for the message thread's tree. */

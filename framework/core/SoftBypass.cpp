@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace hvk
 {
-    void SoftBypass::reserve (int numChannels, int maxBlockSize, int maxLatency)
+    void SoftBypass::reserve (int numChannels, int maxBlockSize, int maxLatency, bool withDoubles)
     {
         numChannels = std::max (numChannels, 2);
         maxBlockSize = std::max (maxBlockSize, 1);
@@ -16,12 +17,29 @@ namespace hvk
         dryBlockCapacity = std::max (dryBlockCapacity, maxBlockSize);
 
         dryBuffer.setSize (dryChannelCapacity, dryBlockCapacity, false, false, true);
-        dryBufferDouble.setSize (dryChannelCapacity, dryBlockCapacity, false, false, true);
 
         for (auto& line : dryDelays)
             line.reserve (maxLatency);
-        for (auto& line : dryDelaysDouble)
-            line.reserve (maxLatency);
+
+        doublesReserved = withDoubles;
+
+        if (withDoubles)
+        {
+            dryBufferDouble.setSize (dryChannelCapacity, dryBlockCapacity, false, false, true);
+
+            for (auto& line : dryDelaysDouble)
+            {
+                line.reserve (maxLatency);
+                line.setDelay (latency);
+            }
+        }
+        else
+        {
+            dryBufferDouble = {};
+
+            for (auto& line : dryDelaysDouble)
+                line.release();
+        }
     }
 
     void SoftBypass::prepare (double newSampleRate, int newBlockSize, bool bypassedNow) noexcept
@@ -48,8 +66,10 @@ namespace hvk
 
         for (auto& line : dryDelays)
             line.setDelay (newLatency);
-        for (auto& line : dryDelaysDouble)
-            line.setDelay (newLatency);
+
+        if (doublesReserved)
+            for (auto& line : dryDelaysDouble)
+                line.setDelay (newLatency);
     }
 
     void SoftBypass::followBypass (bool bypassedNow) noexcept
@@ -99,6 +119,14 @@ namespace hvk
     template <typename SampleType>
     void SoftBypass::captureDry (const juce::AudioBuffer<SampleType>& input) noexcept
     {
+        // Doubles from a host that never asked for double precision: no room
+        // was made for them, and the render thread must not make it.
+        if (std::is_same_v<SampleType, double> && ! doublesReserved)
+        {
+            jassertfalse;
+            return;
+        }
+
         auto& dry = dryBufferFor<SampleType>();
         auto& delays = dryDelaysFor<SampleType>();
         const auto numSamples = input.getNumSamples();
@@ -228,8 +256,10 @@ namespace hvk
 
         for (auto& line : dryDelays)
             line.reserve (processor->getLatencySamples());
-        for (auto& line : dryDelaysDouble)
-            line.reserve (processor->getLatencySamples());
+
+        if (doublesReserved)
+            for (auto& line : dryDelaysDouble)
+                line.reserve (processor->getLatencySamples());
     }
 
     //==============================================================================

@@ -29,9 +29,11 @@ namespace hvk
         //==============================================================================
         /** Sizes the dry buffers for blocks of up to maxBlockSize samples on
             up to numChannels channels, and the dry delay lines for a delay of
-            up to maxLatency samples. Keeps larger allocations. Not on the
+            up to maxLatency samples. Keeps larger allocations. The
+            double-precision buffer and lines exist only withDoubles (the
+            processor processes doubles); without, they are freed. Not on the
             render thread. */
-        void reserve (int numChannels, int maxBlockSize, int maxLatency);
+        void reserve (int numChannels, int maxBlockSize, int maxLatency, bool withDoubles);
 
         /** Jumps straight to processing or to full bypass, without a
             crossfade, and restarts the dry delay lines at their delay.
@@ -53,7 +55,8 @@ namespace hvk
         //==============================================================================
         /** Copies the input into the dry buffer of its sample type and delays
             channels 0 and 1 by the latency. Channels beyond the prepared
-            count get no dry copy. Render thread. */
+            count get no dry copy, and double blocks none at all unless
+            reserve() made room for doubles. Render thread. */
         template <typename SampleType>
         void captureDry (const juce::AudioBuffer<SampleType>& input) noexcept;
 
@@ -108,7 +111,9 @@ namespace hvk
         double rampRemaining = 0.0;
         /** Samples; crossfade length at the prepared rate. */
         double fadeLength = 1024.0;
-        /** The dry copy of the current block, for float and double blocks. */
+        /** The dry copy of the current block, for float and double blocks
+            (delayed by the latency once captureDry has run: the processor's
+            products use it as their latency-aligned dry signal). */
         juce::AudioBuffer<float> dryBuffer;
         juce::AudioBuffer<double> dryBufferDouble;
         /** The latency compensation of dry channels 0 and 1, per sample type. */
@@ -126,6 +131,7 @@ namespace hvk
             keeps its extra channels out of the dry path rather than allocate. */
         int dryChannelCapacity = 0;
         int dryBlockCapacity = 0;
+        bool doublesReserved = false;
 
         JUCE_DECLARE_NON_COPYABLE (SoftBypass)
     };

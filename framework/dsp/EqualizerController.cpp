@@ -1,9 +1,12 @@
 #include "dsp/EqualizerController.h"
 
 #include "dsp/FastMath.h"
+#include "platform/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace hvk
 {
@@ -19,6 +22,9 @@ namespace hvk
         constexpr int point20k = 13;
         constexpr int pointTop = 14;
 
+        /** Seconds of audio that must pass between two designs while gains keep changing. */
+        constexpr double secondsBetweenDesigns = 0.005;
+
         constexpr float gainAt20kDb = -80.0f;
         constexpr float gainAtTopDb = -140.0f;
 
@@ -27,21 +33,56 @@ namespace hvk
             return std::log2 (std::max (relativeFrequency, lowestRelativeFrequency));
         }
 
-        /** Cubic Hermite between (x0, y0, m0) and (x1, y1, m1), at x. */
-        float hermite (const SplinePoint& left, const SplinePoint& right, float x) noexcept
+        /** Cubic Hermite between (x0, y0, m0) and (x1, y1, m1) at each of the
+            count positions x, into out. A loop of its own, so that it
+            vectorises: a design under automation runs hundreds of times a second. */
+        HVK_VECTOR_CLONES
+        void hermiteRun (SplinePoint left, SplinePoint right, const float* x, float* out, int count) noexcept
         {
             const auto h = right.x - left.x;
 
             if (! (h > 0.0f))
-                return left.y;
+            {
+                std::fill (out, out + count, left.y);
+                return;
+            }
 
-            const auto t = (x - left.x) / h;
-            const auto u = 1.0f - t;
+            for (int k = 0; k < count; ++k)
+            {
+                const auto t = (x[k] - left.x) / h;
+                const auto u = 1.0f - t;
 
-            return (1.0f + 2.0f * t) * u * u * left.y
-                   + t * u * u * h * left.slope
-                   + t * t * (3.0f - 2.0f * t) * right.y
-                   + t * t * (t - 1.0f) * h * right.slope;
+                out[k] = (1.0f + 2.0f * t) * u * u * left.y
+                         + t * u * u * h * left.slope
+                         + t * t * (3.0f - 2.0f * t) * right.y
+                         + t * t * (t - 1.0f) * h * right.slope;
+            }
+        }
+
+        /** gains[k] = dB2lin (decibels[k]) for the design's gains (-140 to
+            +24 dB), in a loop that vectorises: fastExp2's floor and clamps
+            are branches to the compiler, so here the floor comes from a
+            truncation of the argument shifted above zero, which the design's
+            range allows. Next to an integer the fraction may come out a hair
+            below 0 instead of 1 above; the rational part is smooth there. */
+        HVK_VECTOR_CLONES
+        void decibelsToGains (const float* __restrict decibels, float* __restrict gains, int count) noexcept
+        {
+            constexpr float shift = 256.0f;
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto v = decibels[k] * dBToLog2Factor;
+                const auto whole = (int) (v + shift) - (int) shift;
+                const auto f = v - (float) whole;
+                const auto r = (0.047886018f * f * f + 0.36685514f * f + 1.0f)
+                               / (0.033642303f * f * f - 0.3262717f * f + 1.0f);
+
+                const auto bits = static_cast<std::uint32_t> (whole + 127) << 23;
+                float powerOfTwo;
+                std::memcpy (&powerOfTwo, &bits, sizeof (float));
+                gains[k] = r * powerOfTwo;
+            }
         }
     } // namespace
 
@@ -123,6 +164,7 @@ namespace hvk
         if (newSampleRate != sampleRate)
         {
             sampleRate = newSampleRate;
+            minimumSamplesBetweenDesigns = std::max (1, (int) (secondsBetweenDesigns * newSampleRate));
             setPointPositions (newSampleRate);
             dirty.store (true, std::memory_order_release);
         }
@@ -131,8 +173,10 @@ namespace hvk
         {
             blockSize = newBlockSize;
 
+            // One partition per block: each block then completes about one
+            // partition, the cheapest split of the FIR's work.
             for (auto& convolver : engine.convolvers)
-                convolver.prepare (blockSize / 2, engine.impulse.getData(), firLength);
+                convolver.prepare (blockSize, engine.impulse.getData(), firLength);
         }
 
         for (auto& convolver : engine.convolvers)
@@ -145,6 +189,8 @@ namespace hvk
 
         if (dirty.exchange (false, std::memory_order_acquire))
             redesign();
+
+        samplesSinceDesign = minimumSamplesBetweenDesigns;
     }
 
     void EqualizerController::setPointPositions (double newSampleRate) noexcept
@@ -187,7 +233,17 @@ namespace hvk
             return false;
 
         redesign();
+        samplesSinceDesign = 0;
         return true;
+    }
+
+    bool EqualizerController::redesignIfDue (int numSamples) noexcept
+    {
+        const auto designed = samplesSinceDesign >= minimumSamplesBetweenDesigns && redesignIfDirty();
+
+        // Stops counting once a design is due: it stays due until a change comes.
+        samplesSinceDesign = std::min (samplesSinceDesign + std::max (numSamples, 0), minimumSamplesBetweenDesigns);
+        return designed;
     }
 
     //==============================================================================
@@ -220,25 +276,33 @@ namespace hvk
         computeMonotoneSlopes (spline);
 
         const auto count = (int) spline.size();
+        const auto* binX = engine.binX.data();
+        auto* binDb = engine.binDb.data();
         int left = -1;
 
-        for (int k = 0; k < numBins; ++k)
+        // Runs of bins that share a segment: the segment's left point is the
+        // last one reached walking forward while the next point lies at or
+        // before the bin.
+        for (int k = 0; k < numBins;)
         {
-            const auto x = engine.binX[(size_t) k];
-
-            while (left + 1 < count && spline[(size_t) left + 1].x <= x)
+            while (left + 1 < count && spline[(size_t) left + 1].x <= binX[k])
                 ++left;
 
-            float gainDb;
+            auto end = k + 1;
+            if (left + 1 < count)
+                while (end < numBins && binX[end] < spline[(size_t) left + 1].x)
+                    ++end;
+            else
+                end = numBins;
 
             if (left < 0)
-                gainDb = spline.front().y;
+                std::fill (binDb + k, binDb + end, spline.front().y);
             else if (left + 1 >= count)
-                gainDb = spline.back().y;
+                std::fill (binDb + k, binDb + end, spline.back().y);
             else
-                gainDb = hermite (spline[(size_t) left], spline[(size_t) left + 1], x);
+                hermiteRun (spline[(size_t) left], spline[(size_t) left + 1], binX + k, binDb + k, end - k);
 
-            engine.binDb[(size_t) k] = gainDb;
+            k = end;
         }
     }
 
@@ -248,11 +312,8 @@ namespace hvk
         auto* im = engine.spectrum.getImag();
 
         // Zero phase: the magnitudes alone, centred by the rotation below.
-        for (int k = 0; k < numBins; ++k)
-        {
-            re[k] = dB2lin (engine.binDb[(size_t) k]);
-            im[k] = 0.0f;
-        }
+        decibelsToGains (engine.binDb.data(), re, numBins);
+        std::fill (im, im + numBins, 0.0f);
 
         auto* raw = engine.inverseOutput.getData();
         engine.fft->inverseFromBins (engine.spectrum, raw);

@@ -59,8 +59,9 @@ namespace hvk
         Band gains arrive through the band host parameters' listener calls (on
         any thread): each stores one atomic float and raises the design flag.
         The render thread redesigns at the start of the next block
-        (redesignIfDirty) before it filters, so two changes between blocks
-        cost one design. */
+        (redesignIfDue) before it filters, so two changes between blocks
+        cost one design; under automation at most one design runs per 5 ms
+        of audio. */
     class EqualizerController : public juce::AudioProcessorParameter::Listener
     {
     public:
@@ -97,8 +98,9 @@ namespace hvk
         /** The `eq` node given to attachTree (invalid before). */
         const juce::ValueTree& getTree() const noexcept { return eqTree.tree; }
 
-        /** Sizes the convolvers for blocks of about blockSize samples at
-            sampleRate (Hz), silences their history and redesigns when the rate
+        /** Sizes the convolvers for blocks of up to blockSize samples at
+            sampleRate (Hz), the rate the filter runs at (a partition of one
+            block), silences their history and redesigns when the rate
             changed. The design uses the band parameters' current gains. Allocates
             when the block size changes; with rate and size unchanged it only
             clears, and is then safe on the render thread between blocks (the
@@ -112,8 +114,30 @@ namespace hvk
         /** Redesigns when a band changed since the last design; true when it did. Render thread. */
         bool redesignIfDirty() noexcept;
 
+        /** The block's design step under automation: redesigns when a band
+            changed, but not again before designInterval() samples have passed
+            since the last design, so gains that change at every block cost
+            at most one design per 5 ms of audio. A change that has to wait
+            keeps the flag, so the last change is always designed, at most
+            5 ms late. Then counts the block's numSamples. Render thread.
+            @returns true when it designed. */
+        bool redesignIfDue (int numSamples) noexcept;
+
+        /** Samples that must pass between two designs under automation: 5 ms
+            at the prepared rate. */
+        int designInterval() const noexcept { return minimumSamplesBetweenDesigns; }
+
         /** True when a band changed since the last design. Any thread. */
         bool isDirty() const noexcept { return dirty.load (std::memory_order_acquire); }
+
+        /** Does ahead, in both convolvers, most of the work of their next
+            completed partition (see FastConv::prepareNextCompletion): for the
+            block before one that must stay light. Render thread. */
+        void prepareNextCompletions() noexcept
+        {
+            for (auto& convolver : engine.convolvers)
+                convolver.prepareNextCompletion();
+        }
 
         /** Filters count samples of channel 0 or 1 in place. Render thread. */
         void process (int channel, float* samples, int count) noexcept
@@ -170,6 +194,11 @@ namespace hvk
         int latency = firLength / 2;
         double sampleRate = 0.0;
         int blockSize = 0;
+
+        /** 5 ms at the prepared rate, and the samples filtered since the
+            last design (render thread; a prepare makes the next change due at once). */
+        int minimumSamplesBetweenDesigns = 0;
+        int samplesSinceDesign = 0;
 
         JUCE_DECLARE_NON_COPYABLE (EqualizerController)
     };

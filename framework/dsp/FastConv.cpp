@@ -29,7 +29,10 @@ namespace hvk
         : lowLatency (isLowLatencyMode ? 1 : 0)
     {
         if (lowLatency != 0)
+        {
             tail = std::make_unique<SplitComplexBuffer>();
+            nextTail = std::make_unique<SplitComplexBuffer>();
+        }
     }
 
     FastConv::~FastConv()
@@ -83,9 +86,14 @@ namespace hvk
         }
 
         if (tail != nullptr)
+        {
             tail->setSize (numBins);
+            nextTail->setSize (numBins);
+        }
         else
+        {
             output.setSize (partitionSize);
+        }
 
         accumulator.setSize (numBins);
         overlap.setSize (partitionSize);
@@ -98,6 +106,7 @@ namespace hvk
             return false;
 
         transformImpulse (ir);
+        nextTailReady = false;
         return true;
     }
 
@@ -109,6 +118,7 @@ namespace hvk
         for (int p = 0; p < numPartitions; ++p)
             irSpectra[(size_t) p].copyFrom (other.irSpectra[(size_t) p]);
 
+        nextTailReady = false;
         return true;
     }
 
@@ -129,6 +139,7 @@ namespace hvk
     {
         current = 0;
         position = initialPosition;
+        nextTailReady = false;
 
         input.clear();
         accumulator.clear();
@@ -154,6 +165,7 @@ namespace hvk
         numBins = 0;
         current = 0;
         position = 0;
+        nextTailReady = false;
     }
 
     int FastConv::olderBlock (int age) const noexcept
@@ -218,10 +230,34 @@ namespace hvk
 
         // What the blocks heard so far add to the next block, done once per
         // block so that each call only pays for the newest partition.
+        if (nextTailReady)
+        {
+            // The older blocks' share was made ahead: only the block just completed remains.
+            nextTailReady = false;
+            vec::complexMultiplyAddTo (irSpectra[1].getSplit(), inputSpectra[(size_t) olderBlock (1)].getSplit(),
+                                       nextTail->getSplit(), tail->getSplit(), numBins);
+            return;
+        }
+
         tail->clear();
         for (int age = 1; age < numPartitions; ++age)
             vec::complexMultiplyAdd (irSpectra[(size_t) age].getSplit(), inputSpectra[(size_t) olderBlock (age)].getSplit(),
                                      tail->getSplit(), numBins);
+    }
+
+    void FastConv::prepareNextCompletion() noexcept
+    {
+        if (lowLatency == 0 || numPartitions < 2 || nextTailReady)
+            return;
+
+        // After the next completion `current` is one slot lower, so the
+        // blocks complete now sit one age further back than they do now.
+        nextTail->clear();
+        for (int age = 1; age + 1 < numPartitions; ++age)
+            vec::complexMultiplyAdd (irSpectra[(size_t) age + 1].getSplit(), inputSpectra[(size_t) olderBlock (age)].getSplit(),
+                                     nextTail->getSplit(), numBins);
+
+        nextTailReady = true;
     }
 
     void FastConv::processBuffered (const float* in, float* out, int count) noexcept

@@ -76,6 +76,14 @@ namespace hvk
             the filter at the same sample. in and out may be the same buffer. */
         void processLowLatency (const float* in, float* out, int count) noexcept;
 
+        /** Low-latency mode: does now the larger part of the work that the
+            next completed partition would do (the share of every block heard
+            before the one being filled), so that the call completing it only
+            adds the newest block's share. For the block before one that must
+            stay light. Changes no output; a clear or a new filter in between
+            drops the work done. Render thread. */
+        void prepareNextCompletion() noexcept;
+
         /** Plain mode: the same convolution delayed by getPartitionSize()
             samples. in and out may be the same buffer. */
         void processBuffered (const float* in, float* out, int count) noexcept;
@@ -114,5 +122,10 @@ namespace hvk
         std::vector<SplitComplexBuffer> irSpectra;
         std::unique_ptr<SplitComplexBuffer> tail;
         AlignedBuffer overlap;
+
+        /** Low-latency mode: the older blocks' share of the next tail, made
+            ahead by prepareNextCompletion, and whether it is ready. */
+        std::unique_ptr<SplitComplexBuffer> nextTail;
+        bool nextTailReady = false;
     };
 } // namespace hvk

@@ -118,12 +118,19 @@ namespace hvk
         outRing.clear();
         result.clear();
         lastMax = -1.0f;
+        analysisWaiting = false;
         handOverResult();
     }
 
     //==============================================================================
-    void SpectrumAnalyzer::push (const float* dry, const float* out, int count) noexcept
+    void SpectrumAnalyzer::push (const float* dry, const float* out, int count, bool mayAnalyse) noexcept
     {
+        if (analysisWaiting && mayAnalyse)
+        {
+            analysisWaiting = false;
+            analyseFrame();
+        }
+
         while (count > 0)
         {
             const auto chunk = std::min ({ fftSize - ringPos, count, hop - hopCounter });
@@ -142,8 +149,12 @@ namespace hvk
             hopCounter += chunk;
             if (hopCounter >= hop)
             {
-                analyseFrame();
                 hopCounter = 0;
+
+                if (mayAnalyse)
+                    analyseFrame();
+                else
+                    analysisWaiting = true;
             }
         }
     }

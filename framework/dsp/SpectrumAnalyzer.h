@@ -55,8 +55,14 @@ namespace hvk
         void clear() noexcept;
 
         /** Feeds count samples of the dry reference and of the output, analysing
-            whenever a hop completes. Render thread; no allocation, no locks. */
-        void push (const float* dry, const float* out, int count) noexcept;
+            whenever a hop completes. Without mayAnalyse (a block that already
+            carries other heavy work) a completed hop's analysis waits for the
+            next call that may, where it runs first; the next hop still counts
+            from where this one completed. Render thread; no allocation, no locks. */
+        void push (const float* dry, const float* out, int count, bool mayAnalyse = true) noexcept;
+
+        /** True while a completed hop waits for its analysis. */
+        bool isAnalysisWaiting() const noexcept { return analysisWaiting; }
 
         /** One analysis of the last fftSize samples of both rings. Render thread. */
         void analyseFrame() noexcept;
@@ -104,6 +110,7 @@ namespace hvk
         int hop = 1;
         double rate = 0.0;
         float lastMax = -1.0f;
+        bool analysisWaiting = false;
         AlignedBuffer dryRing;
         AlignedBuffer outRing;
         AlignedBuffer frameBuffer { 8192 };

@@ -7,9 +7,10 @@
 
 #include <cmath>
 
-AnalyzerController::AnalyzerController()
+AnalyzerController::~AnalyzerController()
 {
-    deltaAnalyzer.analyzer.setSampleRateAndRate (sampleRate, rate);
+    // No block runs any more: the one analyzer is ours again, wherever it is.
+    delete made;
 }
 
 juce::ValueTree AnalyzerController::createAnalyzerNode()
@@ -29,20 +30,68 @@ float AnalyzerController::analysisRateFor (const juce::var& guiRate) noexcept
     return juce::jlimit (1.0f, 250.0f, rateValue);
 }
 
-void AnalyzerController::prepare (double hostSampleRate, int blockSize, float analysesPerSecond)
+void AnalyzerController::prepare (double hostSampleRate, float analysesPerSecond) noexcept
 {
-    sampleRate = hostSampleRate;
-    deltaAnalyzer.prepare (blockSize);
+    sampleRate.store (hostSampleRate, std::memory_order_relaxed);
+    rate.store (analysesPerSecond, std::memory_order_relaxed);
 
-    auto& analyzer = deltaAnalyzer.analyzer;
-    analyzer.setSampleRateAndRate (sampleRate, rate);
-    analyzer.clear();
-
-    if ((double) analysesPerSecond != rate)
+    // One handed over but not taken up yet takes the rates when it is.
+    if (inUse != nullptr)
     {
-        rate = analysesPerSecond;
-        analyzer.setSampleRateAndRate (sampleRate, rate);
+        inUse->analyzer.setSampleRateAndRate (hostSampleRate, analysesPerSecond);
+        inUse->analyzer.clear();
     }
+}
+
+void AnalyzerController::followEditors (int editorsOpen)
+{
+    if (givenBack.exchange (nullptr, std::memory_order_acquire) != nullptr)
+    {
+        delete made;
+        made = nullptr;
+    }
+
+    if (editorsOpen > 0)
+    {
+        // Cleared before the hand-over, so the render thread never sees an old request.
+        wantedBack.store (false, std::memory_order_release);
+
+        if (made == nullptr)
+        {
+            made = new DeltaAnalyzer (getSampleRate(), getRate());
+            handedOver.store (made, std::memory_order_release);
+        }
+    }
+    else if (made != nullptr)
+    {
+        wantedBack.store (true, std::memory_order_release);
+    }
+}
+
+void AnalyzerController::followHandOver() noexcept
+{
+    if (inUse == nullptr)
+    {
+        inUse = handedOver.exchange (nullptr, std::memory_order_acquire);
+
+        // Made with the rates of its time; a prepare may have come since.
+        if (inUse != nullptr)
+            inUse->analyzer.setSampleRateAndRate (getSampleRate(), getRate());
+    }
+
+    if (inUse != nullptr && wantedBack.load (std::memory_order_acquire))
+    {
+        givenBack.store (inUse, std::memory_order_release);
+        inUse = nullptr;
+    }
+}
+
+void AnalyzerController::feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples, bool mayAnalyse) noexcept
+{
+    followHandOver();
+
+    if (inUse != nullptr)
+        inUse->feed (dry, mix, numSamples, mayAnalyse);
 }
 
 juce::var AnalyzerController::curveToBlob (const std::vector<hvk::SpectrumPoint>& curve)
@@ -58,10 +107,10 @@ bool AnalyzerController::publish (const juce::ValueTree& paramsNode)
     if (static_cast<int> (paramsNode[hvk::id::editorsopen]) <= 0)
         return false;
 
-    if (! deltaAnalyzer.analyzer.takeNewResult())
+    if (made == nullptr || ! made->analyzer.takeNewResult())
         return false;
 
-    deltaAnalyzer.updateCurve();
+    made->updateCurve();
 
     auto& node = analyzerTree.tree;
     auto result = node.getChildWithName (quorlin::id::analyzerresult);
@@ -74,7 +123,7 @@ bool AnalyzerController::publish (const juce::ValueTree& paramsNode)
     }
 
     // Runtime values: never through the undo manager.
-    result.setProperty (hvk::id::vd, curveToBlob (deltaAnalyzer.curve), nullptr);
+    result.setProperty (hvk::id::vd, curveToBlob (made->curve), nullptr);
     node.setProperty (hvk::id::timestamp, juce::Time::getMillisecondCounterHiRes(), nullptr);
     return true;
 }

@@ -41,6 +41,11 @@ struct CodecResidualExtractor::CodecState
 
     int ringRead;
     int ringWrite;
+
+    /** Bytes of the encoded frame in `packet` whose decode waits for the
+        next chunk (0: none waits), and the channels it was coded with. */
+    int pendingBytes;
+    int pendingChannels;
 };
 
 void CodecResidualExtractor::ModeDeleter::operator() (OpusCustomMode* m) const noexcept
@@ -73,6 +78,11 @@ bool CodecResidualExtractor::isReady() const noexcept
 {
     return mode != nullptr && stereoEncoder != nullptr && stereoDecoder != nullptr
            && monoEncoder != nullptr && monoDecoder != nullptr;
+}
+
+int CodecResidualExtractor::samplesToFrameEnd() const noexcept
+{
+    return frameSize - state->gathered;
 }
 
 int CodecResidualExtractor::bitRatePerChannel (double resolutionValue) noexcept
@@ -164,6 +174,9 @@ void CodecResidualExtractor::resetState() noexcept
     std::fill (std::begin (s.ringValid), std::end (s.ringValid), std::uint8_t (1));
     s.gathered = 0;
     s.ringRead = 0;
+    s.pendingBytes = 0;
+    s.pendingChannels = 0;
+    frameCompleted = false;
 
     // The reader trails the writer by one frame: a frame is decoded only once
     // it is complete, so its samples must not be due before then.
@@ -220,6 +233,7 @@ void CodecResidualExtractor::process (float* const* channels, int numChannels, i
         return;
     }
 
+    frameCompleted = false;
     float* chunk[maxChannels] = {};
 
     for (int start = 0; start < numSamples; start += CodecState::chunkLength)
@@ -234,6 +248,10 @@ void CodecResidualExtractor::process (float* const* channels, int numChannels, i
 void CodecResidualExtractor::processChunk (float* const* channels, int numChannels, int numSamples) noexcept
 {
     auto& s = *state;
+
+    // A frame that ended with the previous chunk is due from this chunk's first sample on.
+    if (s.pendingBytes != 0)
+        decodeFrame();
 
     for (int c = 0; c < numChannels; ++c)
         std::copy (channels[c], channels[c] + numSamples, s.savedInput[c]);
@@ -268,8 +286,14 @@ void CodecResidualExtractor::processChunk (float* const* channels, int numChanne
 
         if (s.gathered == frameSize)
         {
-            codeFrame (numChannels);
+            encodeFrame (numChannels);
             s.gathered = 0;
+            frameCompleted = true;
+
+            // A frame that ends with the chunk is not heard before the next
+            // one: its decode waits for it, which halves the frame block's work.
+            if (start < numSamples)
+                decodeFrame();
         }
     }
 
@@ -282,12 +306,11 @@ void CodecResidualExtractor::processChunk (float* const* channels, int numChanne
     }
 }
 
-void CodecResidualExtractor::codeFrame (int numChannels) noexcept
+void CodecResidualExtractor::encodeFrame (int numChannels) noexcept
 {
     auto& s = *state;
     const auto stereo = numChannels == 2;
     auto* encoder = stereo ? stereoEncoder.get() : monoEncoder.get();
-    auto* decoder = stereo ? stereoDecoder.get() : monoDecoder.get();
 
     takePendingBitRate();
 
@@ -305,6 +328,20 @@ void CodecResidualExtractor::codeFrame (int numChannels) noexcept
     }
 
     const auto bytes = opus_custom_encode_float (encoder, s.codedFrame, frameSize, s.packet, packetBytes);
+
+    // A failed encode still goes through decodeFrame, which writes its silence.
+    s.pendingBytes = bytes > 0 ? bytes : -1;
+    s.pendingChannels = numChannels;
+}
+
+void CodecResidualExtractor::decodeFrame() noexcept
+{
+    auto& s = *state;
+    const auto stereo = s.pendingChannels == 2;
+    auto* decoder = stereo ? stereoDecoder.get() : monoDecoder.get();
+    const auto bytes = s.pendingBytes;
+    s.pendingBytes = 0;
+
     const auto decoded = bytes > 0 ? opus_custom_decode_float (decoder, s.packet, bytes, s.codedFrame, frameSize)
                                    : bytes;
     const auto ok = decoded == frameSize;

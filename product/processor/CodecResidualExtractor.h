@@ -16,8 +16,10 @@ struct OpusCustomDecoder;
 /** Finds the part of the signal that a perceptual codec treats as masked.
 
     The signal (at the internal rate) runs through the codec's encoder and
-    decoder in 960-sample frames; every frame is decoded as soon as it is
-    complete. The decoded signal is subtracted from the input delayed by exactly
+    decoder in 960-sample frames; every frame is encoded as soon as it is
+    complete and decoded before its first sample is due: at once when the
+    frame ends inside a block, at the start of the next block when it ends
+    with one (so small blocks share the frame's work between two). The decoded signal is subtracted from the input delayed by exactly
     the codec's own delay (one frame plus the decoder's look-ahead); the
     difference, the residual, is what the codec throws away. A higher resolution
     means a higher bit-rate and so less residual.
@@ -69,6 +71,13 @@ public:
 
     /** The same on raw channel pointers (1 or 2 channels). */
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** True when the last process() call completed and encoded a frame: the
+        block that carries the codec's heaviest work. Render thread. */
+    bool completedFrame() const noexcept { return frameCompleted; }
+
+    /** Samples per channel still to come before the current frame is complete (1..frameSize). */
+    int samplesToFrameEnd() const noexcept;
 
     /** Delay of the decoded signal (and of the residual) behind the input, in
         samples at the prepared rate: one frame plus the decoder's look-ahead. */
@@ -124,7 +133,8 @@ private:
     void applyBitRates() noexcept;
     void takePendingBitRate() noexcept;
     void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
-    void codeFrame (int numChannels) noexcept;
+    void encodeFrame (int numChannels) noexcept;
+    void decodeFrame() noexcept;
 
     std::atomic<double> resolution { 0.5 };
     std::atomic<bool> bitRatePending { false };
@@ -133,6 +143,7 @@ private:
     int latency = 0;
     int lookahead = 0;
     int packetBytes = packetCapacity;
+    bool frameCompleted = false;
     std::atomic<int> failedFrames { 0 };
 
     // Declared before the coders so that they are destroyed after them.

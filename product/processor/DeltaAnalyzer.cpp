@@ -4,20 +4,14 @@
 
 #include <algorithm>
 
-DeltaAnalyzer::DeltaAnalyzer()
-    : dryStaging (1, 512)
-    , outStaging (1, 512)
+DeltaAnalyzer::DeltaAnalyzer (double sampleRate, double analysesPerSecond)
+    : dryStaging (1, stagingLength)
+    , outStaging (1, stagingLength)
 {
     analyzer.setFFTSize (8192);
     analyzer.setFallSpeed (20.0f);
+    analyzer.setSampleRateAndRate (sampleRate, analysesPerSecond);
     curve.reserve ((size_t) curvePointCount + 1);
-}
-
-void DeltaAnalyzer::prepare (int blockSize)
-{
-    const auto size = std::max (blockSize, 1);
-    dryStaging.setSize (1, size, false, false, true);
-    outStaging.setSize (1, size, false, false, true);
 }
 
 void DeltaAnalyzer::averageInto (const juce::AudioBuffer<float>& source, int start, int count, float* destination) noexcept
@@ -34,7 +28,7 @@ void DeltaAnalyzer::averageInto (const juce::AudioBuffer<float>& source, int sta
     hvk::vec::scale (destination, 0.5f, destination, count);
 }
 
-void DeltaAnalyzer::feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples) noexcept
+void DeltaAnalyzer::feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples, bool mayAnalyse) noexcept
 {
     if (dry.getNumChannels() < 1 || mix.getNumChannels() < 1)
         return;
@@ -50,7 +44,7 @@ void DeltaAnalyzer::feed (const juce::AudioBuffer<float>& dry, const juce::Audio
 
         averageInto (dry, start, count, dryMono);
         averageInto (mix, start, count, outMono);
-        analyzer.push (dryMono, outMono, count);
+        analyzer.push (dryMono, outMono, count, mayAnalyse);
     }
 }
 

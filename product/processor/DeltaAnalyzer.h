@@ -8,21 +8,24 @@
 
 /** The analyzer of what the processing adds: the mix against the
     latency-aligned dry signal, both taken as mono (stereo averaged), with the
-    display curve of the last publication. Owned by AnalyzerController. */
+    display curve of the last publication. Made by AnalyzerController on the
+    message thread while an editor is open, fed on the render thread. */
 class DeltaAnalyzer
 {
 public:
-    /** FFT size 8192, fall speed 20 units per second. Allocates. */
-    DeltaAnalyzer();
+    /** Samples of each block averaged to mono at a time; longer blocks go in pieces. */
+    static constexpr int stagingLength = 512;
 
-    /** Sizes the mono staging buffers for blocks of up to blockSize samples. Prepare time. */
-    void prepare (int blockSize);
+    /** FFT size 8192, fall speed 20 units per second, for samples at
+        sampleRate (Hz) analysed analysesPerSecond times a second. Allocates
+        everything it will ever use: message thread. */
+    DeltaAnalyzer (double sampleRate, double analysesPerSecond);
 
     /** Feeds the first numSamples of one block: dry is the aligned dry signal,
         mix the output before the listen crossfade; one or two channels (only
-        the first two are used). Blocks longer than the prepared size are fed
-        in pieces. Render thread; no allocation. */
-    void feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples) noexcept;
+        the first two are used). Without mayAnalyse a hop that completes waits
+        for the next block that may. Render thread; no allocation. */
+    void feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples, bool mayAnalyse = true) noexcept;
 
     /** Turns the result taken last into `curve`: 750 points from 12 Hz to 20 kHz. Message thread. */
     void updateCurve();

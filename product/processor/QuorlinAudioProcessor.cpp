@@ -10,6 +10,7 @@
 #include "dsp/FastMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -168,16 +169,11 @@ void QuorlinAudioProcessor::configureEngine (double sampleRate, int samplesPerBl
     rateConverter->prepare (sampleRate, internalRate, blockSize);
     codec->prepare (internalRate);
     gainRamp->prepare (internalRate);
-    equalizer->prepare ((int) (blockSize * ratio + 0.5), internalRate);
-    analyzerController->prepare (sampleRate, blockSize, analysisRate);
+    // The filter runs at the internal rate, on the internal block.
+    equalizer->prepare ((int) std::ceil (blockSize / ratio), internalRate);
+    analyzerController->prepare (sampleRate, analysisRate);
 
     const auto latency = (int) (ratio * (equalizer->getLatency() + codec->getLatency()) + 0.5) + rateConverter->getLatency();
-
-    for (auto& line : dryDelays)
-    {
-        line.setDelay (latency);
-        line.restart();
-    }
 
     mixBuffer.setSize (2, blockSize, false, false, true);
     processedBuffer.setSize (2, blockSize, false, false, true);
@@ -213,23 +209,32 @@ void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce
 
     const auto internalCount = rateConverter->toInternal (buffer, numSamples);
 
-    for (int c = 0; c < numChannels; ++c)
-        dryDelays[(size_t) c].process (buffer.getWritePointer (c), numSamples);
+    // The road's dry copy of this block, already delayed by the latency: the
+    // dry signal aligned with the processed path.
+    const auto& dry = softBypass.dryBuffer;
+    jassert (dry.getNumChannels() >= numChannels && dry.getNumSamples() == numSamples);
 
     auto& internal = rateConverter->getInternalBuffer();
     codec->process (internal.getArrayOfWritePointers(), numChannels, internalCount);
     gainRamp->apply (internal, numChannels, internalCount);
 
-    equalizer->redesignIfDirty();
+    equalizer->redesignIfDue (internalCount);
     for (int c = 0; c < numChannels; ++c)
         equalizer->process (c, internal.getWritePointer (c), internalCount);
+
+    // When the next block of the same length will complete a codec frame, it
+    // gets the least of the filter's work: most of it is done here.
+    if (codec->samplesToFrameEnd() <= internalCount)
+        equalizer->prepareNextCompletions();
 
     rateConverter->toHost (processedBuffer, numSamples);
 
     for (int c = 0; c < numChannels; ++c)
-        juce::FloatVectorOperations::add (mixBuffer.getWritePointer (c), buffer.getReadPointer (c), processedBuffer.getReadPointer (c), numSamples);
+        juce::FloatVectorOperations::add (mixBuffer.getWritePointer (c), dry.getReadPointer (c), processedBuffer.getReadPointer (c), numSamples);
 
-    analyzerController->feed (buffer, mixBuffer, numSamples);
+    // The block that completed a codec frame carries enough: an analysis due
+    // in it waits for the next block.
+    analyzerController->feed (dry, mixBuffer, numSamples, ! codec->completedFrame());
 
     applyListenCrossfade (buffer, numChannels, numSamples);
 
@@ -309,6 +314,7 @@ void QuorlinAudioProcessor::timerTick()
     hvk::PluginProcessor::timerTick();
 
     paramsTree.setProperty (hvk::id::timestamp, runningTime.load (std::memory_order_relaxed), nullptr);
+    analyzerController->followEditors (editorsOpenCount.load (std::memory_order_relaxed));
     analyzerController->publish (paramsTree);
 }
 

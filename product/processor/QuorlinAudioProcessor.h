@@ -6,7 +6,6 @@
 #include "RateConverter.h"
 
 #include "core/DataTree.h"
-#include "core/DelayLine.h"
 #include "core/PluginProcessor.h"
 #include "dsp/EqualizerController.h"
 
@@ -73,7 +72,8 @@ public:
         thread that prepares the processor. */
     void prepareProcessing (double sampleRate, int samplesPerBlock) override;
 
-    /** Render thread; MIDI is ignored. */
+    /** Render thread, inside the base's block road, whose delayed dry copy
+        of the block (softBypass.dryBuffer) is the dry signal; MIDI is ignored. */
     void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
 
     /** At the end of a ramp into full bypass, clears every DSP state so that
@@ -91,7 +91,8 @@ public:
     bool isStateCompatible (const juce::ValueTree& state) override;
 
     /** Message thread: the base's tick, the running time into `params.timestamp`,
-        then the analyzer's publication while an editor is open. */
+        then the analyzer follows the open editors (it exists only while one
+        is open) and publishes. */
     void timerTick() override;
 
     //==============================================================================
@@ -124,9 +125,6 @@ public:
     float listenStep = 0.0f;       ///< change per sample while ramping
     float listenRemaining = 0.0f;  ///< samples left in the ramp
     float listenLength = 1024.0f;  ///< ramp length (samples)
-
-    /** Latency compensation of the dry signal, one per channel. */
-    std::array<hvk::DelayLine<float>, 2> dryDelays;
 
 private:
     void setupData();

@@ -1,5 +1,5 @@
 // JUCE's buffers take their memory from malloc directly, not through
-// operator new, so the C allocator itself is replaced; the realtime test
+// operator new, so the C allocator itself (and free) is replaced; the realtime test
 // program holds nothing else, so no other test runs under the replacement.
 #include "realtime/AllocationCounter.h"
 
@@ -11,6 +11,7 @@ extern "C"
     void* __libc_calloc (size_t, size_t);
     void* __libc_realloc (void*, size_t);
     void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 }
 
 namespace
@@ -18,11 +19,19 @@ namespace
     // Static TLS of the executable itself: reading it never allocates.
     thread_local bool counting = false;
     thread_local int allocations = 0;
+    thread_local bool countingReleases = false;
+    thread_local int releases = 0;
 
     void noteAllocation() noexcept
     {
         if (counting)
             ++allocations;
+    }
+
+    void noteRelease (void* pointer) noexcept
+    {
+        if (countingReleases && pointer != nullptr)
+            ++releases;
     }
 } // namespace
 
@@ -38,6 +47,18 @@ namespace quorlin::test
     {
         counting = false;
         return allocations;
+    }
+
+    void startCountingReleases() noexcept
+    {
+        releases = 0;
+        countingReleases = true;
+    }
+
+    int stopCountingReleases() noexcept
+    {
+        countingReleases = false;
+        return releases;
     }
 } // namespace quorlin::test
 
@@ -65,6 +86,12 @@ extern "C"
     {
         noteAllocation();
         return __libc_memalign (alignment, size);
+    }
+
+    void free (void* pointer)
+    {
+        noteRelease (pointer);
+        __libc_free (pointer);
     }
 
     int posix_memalign (void** result, size_t alignment, size_t size)

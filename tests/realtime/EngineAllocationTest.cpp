@@ -1,15 +1,21 @@
 // The whole engine on the render thread: a long render at several block sizes
 // and both channel counts, with the host moving parameters between and inside
 // blocks, listen switched, bypass faded in and out (whose end resets the
-// processing on the render thread), must never allocate.
+// processing on the render thread) and editors opening and closing (which
+// makes and frees the analyzer), must never allocate nor free.
 #include "processor/QuorlinAudioProcessor.h"
 #include "realtime/AllocationCounter.h"
 
+#include "core/Identifiers.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using quorlin::test::allocationsDuring;
+using quorlin::test::releasesDuring;
 
 namespace
 {
@@ -53,6 +59,7 @@ TEST (EngineAllocation, BlockProcessingNeverAllocates)
         const auto totalBlocks = 4 * blocksPerSecond;
         int worst = 0;
         bool wasFullyBypassed = false;
+        bool analyzerRan = false;
 
         for (int k = 0; k < totalBlocks; ++k)
         {
@@ -84,13 +91,84 @@ TEST (EngineAllocation, BlockProcessingNeverAllocates)
             EXPECT_EQ (allocations, 0) << "block " << k;
 
             wasFullyBypassed = wasFullyBypassed || processor.softBypass.processedGain == 0.0;
+            analyzerRan = analyzerRan || processor.analyzerController->getAnalyzerInUse() != nullptr;
 
-            // The processor's timer moves host values into the tree on the message thread.
+            // The processor's timer moves host values into the tree on the
+            // message thread; an editor opens for a while and closes again.
             if (k % 5 == 0)
                 processor.pushHostParameterChangesToPluginData (false);
+            if (k % (blocksPerSecond / 2) == 0)
+            {
+                processor.paramsTree.setProperty (hvk::id::editorsopen, (k / (blocksPerSecond / 2)) % 3 == 1 ? 1 : 0, nullptr);
+                processor.timerTick();
+            }
         }
 
         EXPECT_EQ (worst, 0);
         EXPECT_TRUE (wasFullyBypassed) << "the fade into bypass must have run to its end";
+        EXPECT_TRUE (analyzerRan) << "an editor must have been open while blocks rendered";
     }
+}
+
+TEST (EngineAllocation, EditorsOpeningAndClosingWhileARenderThreadRunsLeaveItsMemoryAlone)
+{
+    QuorlinAudioProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 64);
+    processor.prepareToPlay (48000.0, 64);
+
+    std::atomic<bool> rendering { true };
+    std::atomic<int> blocksWithAnalyzer { 0 };
+    int allocations = 0;
+    int releases = 0;
+
+    // The render thread, as a host runs it: block after block, while the
+    // message thread below opens and closes editors.
+    std::thread renderThread ([&]
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+
+        for (int k = 0; k < 6000; ++k)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    block.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
+
+            releases += releasesDuring ([&] { allocations += allocationsDuring ([&] { processor.processBlock (block, midi); }); });
+
+            if (processor.analyzerController->getAnalyzerInUse() != nullptr)
+                ++blocksWithAnalyzer;
+        }
+
+        rendering = false;
+    });
+
+    // The message thread: the editor base counts itself in and out, the
+    // processor's timer follows (and publishes while one is open).
+    int ticks = 0;
+    while (rendering)
+    {
+        processor.paramsTree.setProperty (hvk::id::editorsopen, (ticks / 3) % 2, nullptr);
+        processor.timerTick();
+        ++ticks;
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+
+    renderThread.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (releases, 0);
+    EXPECT_GT (blocksWithAnalyzer.load(), 0) << "the analyzer must have reached the render thread";
+    EXPECT_GT (ticks, 10);
+
+    // With the last editor closed, the analyzer is given back at the next block and freed at the next tick.
+    processor.paramsTree.setProperty (hvk::id::editorsopen, 0, nullptr);
+    processor.timerTick();
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    processor.timerTick();
+    EXPECT_EQ (processor.analyzerController->getAnalyzer(), nullptr);
 }

@@ -17,7 +17,8 @@ TEST (EqualizerAnalyzerAllocation, RedesignFilteringAndAnalysisNeverAllocate)
     eq.prepare (512, 48000.0);
 
     AnalyzerController analyzer;
-    analyzer.prepare (48000.0, 512, 250.0f);
+    analyzer.prepare (48000.0, 250.0f);
+    analyzer.followEditors (1);
 
     juce::AudioBuffer<float> dry (2, 512), mix (2, 512);
 
@@ -34,7 +35,7 @@ TEST (EqualizerAnalyzerAllocation, RedesignFilteringAndAnalysisNeverAllocate)
 
         const auto allocations = allocationsDuring ([&]
         {
-            eq.redesignIfDirty();
+            eq.redesignIfDue (512);
             eq.process (0, mix.getWritePointer (0), 512);
             eq.process (1, mix.getWritePointer (1), 512);
             analyzer.feed (dry, mix, 512);
@@ -43,13 +44,13 @@ TEST (EqualizerAnalyzerAllocation, RedesignFilteringAndAnalysisNeverAllocate)
         EXPECT_EQ (allocations, 0) << "block " << blockIndex;
     }
 
-    EXPECT_TRUE (analyzer.deltaAnalyzer.analyzer.takeNewResult());
+    EXPECT_TRUE (analyzer.getAnalyzer()->analyzer.takeNewResult());
 
     // The end of a bypass fade prepares again on the render thread, with the same sizes.
     eq.setBandGain (3, 6.0f);
     EXPECT_EQ (allocationsDuring ([&]
     {
         eq.prepare (512, 48000.0);
-        analyzer.prepare (48000.0, 512, 250.0f);
+        analyzer.prepare (48000.0, 250.0f);
     }), 0);
 }

@@ -21,7 +21,12 @@ namespace quorlin::test
 
             pieceLengths.reserve (4096);
             midiSeen.reserve (64);
+
+            // The tests render float and double blocks alike.
+            setProcessingPrecision (doublePrecision);
         }
+
+        bool supportsDoublePrecisionProcessing() const override { return true; }
 
         void releaseResources() override {}
         juce::AudioProcessorEditor* createEditor() override { return nullptr; }

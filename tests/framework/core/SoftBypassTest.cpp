@@ -372,3 +372,32 @@ TEST (BlockRoadSplitting, HostBypassRunsTheRoadOnlyWithABypassParameter)
     EXPECT_TRUE (std::isnan (buffer.getSample (0, 10)));
     EXPECT_EQ (buffer.getSample (1, 10), 0.5f);
 }
+
+TEST (BlockRoadStorage, DoublePrecisionDryPathExistsOnlyWhileTheProcessorProcessesDoubles)
+{
+    BypassTestProcessor processor;
+    processor.latencyToReport = 300;
+    const auto& bypass = processor.softBypass;
+
+    for (const auto precision : { juce::AudioProcessor::singlePrecision, juce::AudioProcessor::doublePrecision,
+                                  juce::AudioProcessor::singlePrecision })
+    {
+        const auto doubles = precision == juce::AudioProcessor::doublePrecision;
+        SCOPED_TRACE (doubles ? "double precision" : "single precision");
+
+        processor.setProcessingPrecision (precision);
+        processor.prepareToPlay (44100.0, 512);
+
+        EXPECT_EQ (bypass.dryBuffer.getNumChannels(), 2);
+        EXPECT_EQ (bypass.dryBufferDouble.getNumChannels(), doubles ? 2 : 0);
+
+        // The first block takes the latency over; double lines only where they exist.
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+
+        EXPECT_EQ (bypass.dryDelays[0].getDelay(), 300);
+        EXPECT_EQ (bypass.dryDelaysDouble[1].getDelay(), doubles ? 300 : 0);
+    }
+}

@@ -242,6 +242,47 @@ TEST_F (EqualizerControllerTest, HostChangesReachTheDesignOnceAtTheNextBlock)
     EXPECT_FALSE (eq.isDirty());
 }
 
+TEST_F (EqualizerControllerTest, UnderAutomationDesignsAtMostEveryFiveMillisecondsAndAlwaysTheLastChange)
+{
+    struct Case
+    {
+        double rate;
+        int blockSize;
+        int designInterval;
+    };
+
+    for (const auto& c : { Case { 48000.0, 64, 240 }, Case { 48000.0, 16, 240 }, Case { 44100.0, 512, 220 } })
+    {
+        SCOPED_TRACE (std::to_string ((int) c.rate) + " Hz, blocks of " + std::to_string (c.blockSize));
+        eq.prepare (c.blockSize, c.rate);
+        ASSERT_EQ (eq.designInterval(), c.designInterval);
+
+        // A gain that changes before every block: the first change is designed at
+        // once, later ones no sooner than the interval after the last design.
+        const auto blocksPerDesign = (c.designInterval + c.blockSize - 1) / c.blockSize;
+        int designs = 0;
+        for (int block = 0; block < 200; ++block)
+        {
+            eq.setBandGain (6, (float) (block % 24));
+            const auto designed = eq.redesignIfDue (c.blockSize);
+            EXPECT_EQ (designed, block % blocksPerDesign == 0) << "block " << block;
+            designs += designed ? 1 : 0;
+        }
+
+        EXPECT_EQ (designs, (200 + blocksPerDesign - 1) / blocksPerDesign);
+
+        // The automation stops on a value: it is designed within the interval.
+        eq.setBandGain (6, 9.0f);
+        int waited = 0;
+        while (! eq.redesignIfDue (c.blockSize) && waited <= c.designInterval)
+            waited += c.blockSize;
+
+        EXPECT_LE (waited, c.designInterval);
+        EXPECT_NEAR (responseDb (eq, 1000.0), 9.0, 0.1);
+        EXPECT_FALSE (eq.isDirty());
+    }
+}
+
 TEST_F (EqualizerControllerTest, PrepareAtANewRateDesignsFromTheBandParameters)
 {
     eq.bindBandParameters (processor.bands);

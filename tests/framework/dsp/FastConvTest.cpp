@@ -281,3 +281,65 @@ TEST (FastConv, TheOtherProcessCallFollowsTheConstructedMode)
 
     EXPECT_LT (worstError (output, directConvolution (input, ir, 64)), 1.0e-3);
 }
+
+TEST (FastConv, WorkDoneAheadOfACompletionChangesNoOutput)
+{
+    const auto ir = randomSignal (4096, 21);
+    const auto otherIr = randomSignal (4096, 22);
+    const auto input = randomSignal (6000, 23);
+
+    struct Case
+    {
+        int blockRequest;
+        int callSize;
+        int aheadEvery;   // work ahead before every n-th call
+        bool newFilter;   // a new filter (or a clear) arrives between the work ahead and the completion
+    };
+
+    const Case cases[] = {
+        { 64, 64, 1, false },   // ahead of every completion
+        { 64, 64, 15, false },  // ahead of every fifteenth block, as for codec frames
+        { 64, 32, 3, false },   // ahead in the middle of a partition
+        { 256, 100, 2, false }, // calls not aligned with the partitions
+        { 64, 64, 15, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("partition " + std::to_string (c.blockRequest) + ", calls of " + std::to_string (c.callSize)
+                      + ", ahead every " + std::to_string (c.aheadEvery) + (c.newFilter ? ", new filter" : ""));
+
+        hvk::FastConv plain (true), ahead (true);
+        plain.prepare (c.blockRequest, ir.data(), (int) ir.size());
+        ahead.prepare (c.blockRequest, ir.data(), (int) ir.size());
+
+        std::vector<float> fromPlain (input.size()), fromAhead (input.size());
+        int call = 0;
+
+        for (size_t done = 0; done < input.size(); done += (size_t) c.callSize, ++call)
+        {
+            const auto n = (int) std::min<size_t> ((size_t) c.callSize, input.size() - done);
+
+            if (call % c.aheadEvery == 0)
+                ahead.prepareNextCompletion();
+
+            // The work ahead used the old filter: it must be dropped.
+            if (c.newFilter && call == 40)
+            {
+                plain.setImpulseResponse (otherIr.data(), (int) otherIr.size());
+                ahead.setImpulseResponse (otherIr.data(), (int) otherIr.size());
+            }
+
+            plain.processLowLatency (input.data() + done, fromPlain.data() + done, n);
+            ahead.processLowLatency (input.data() + done, fromAhead.data() + done, n);
+        }
+
+        // Only the order of the sums differs: rounding, no more.
+        float worst = 0.0f;
+        for (size_t t = 0; t < input.size(); ++t)
+            worst = std::max (worst, std::abs (fromPlain[t] - fromAhead[t]));
+
+        EXPECT_LT (worst, 2.0e-5f);
+        EXPECT_GT (*std::max_element (fromPlain.begin(), fromPlain.end()), 1.0f) << "the filter must be heard";
+    }
+}

@@ -1,6 +1,15 @@
+// The look-and-feel's measuring rules: typefaces, fonts, tool-tip runs and
+// placement, menu item sizes, ligatures.
+#include "EditorTestSupport.h"
+
 #include "gui/LookNFeel.h"
 
+#include "support/ReferenceImages.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -10,23 +19,76 @@ namespace
         face->setCharacteristics (name, "Regular", 0.8f, 0);
         return juce::Typeface::Ptr (face);
     }
+
+    /** The shared look-and-feel as an open editor installs it: JUCE's
+        default, with the embedded faces and the editor's colours. */
+    struct InstalledLookAndFeel
+    {
+        quorlin::test::EditorTestProcessor processor;
+        quorlin::test::TestEditor editor { processor };
+        hvk::LookNFeel& lookAndFeel = *hvk::PluginEditor::sharedLookAndFeel;
+    };
+
+    float stringWidth (const juce::Font& font, const juce::String& text)
+    {
+        juce::GlyphArrangement arrangement;
+        arrangement.addLineOfText (font, text, 0.0f, 0.0f);
+        return arrangement.getBoundingBox (0, -1, true).getWidth();
+    }
+
+    juce::Image renderLabel (juce::Label& label)
+    {
+        return label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+    }
 } // namespace
 
-// Which requests belong to the embedded family is EmbeddedTypefaces' rule and
-// tested there; here: the look-and-feel serves its own two faces for them.
 TEST (LookNFeel, ServesItsOwnFacesForTheEmbeddedFamilyAndLeavesTheRestToJuce)
 {
     hvk::LookNFeel lookAndFeel;
     lookAndFeel.regularTypeface = makeFace ("own regular");
     lookAndFeel.boldTypeface = makeFace ("own bold");
 
-    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Mevola", "Regular", 13.0f)), lookAndFeel.regularTypeface);
-    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Mevola", "Bold Italic", 13.0f)), lookAndFeel.boldTypeface);
-    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (13.0f, juce::Font::bold)), lookAndFeel.boldTypeface);
+    enum class Expect
+    {
+        regular,
+        bold,
+        juce
+    };
 
-    const auto other = lookAndFeel.getTypefaceForFont (juce::Font ("DejaVu Sans", "Regular", 13.0f));
-    ASSERT_NE (other, nullptr);
-    EXPECT_NE (other, lookAndFeel.regularTypeface);
+    const struct
+    {
+        juce::String family;
+        juce::String style;
+        Expect face;
+    } cases[] = {
+        { "Mevola", "Regular", Expect::regular },
+        { "Mevola", "Bold", Expect::bold },
+        { "Mevola", "Bold Italic", Expect::bold },
+        { "Mevola", "bold", Expect::bold },         // the style's case does not matter
+        { "Mevola", "Boldface", Expect::regular },  // "Bold" only as part of a word
+        { "Mevola", "Italic", Expect::regular },
+        { juce::Font::getDefaultSansSerifFontName(), "Regular", Expect::regular },
+        { juce::Font::getDefaultSansSerifFontName(), "Bold", Expect::bold },
+        { "mevola", "Regular", Expect::juce },      // the family's case does
+        { "DejaVu Sans", "Bold", Expect::juce },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.family + " / " + c.style);
+        const auto face = lookAndFeel.getTypefaceForFont (juce::Font (c.family, c.style, 13.0f));
+        ASSERT_NE (face, nullptr);
+
+        switch (c.face)
+        {
+            case Expect::regular: EXPECT_EQ (face, lookAndFeel.regularTypeface); break;
+            case Expect::bold: EXPECT_EQ (face, lookAndFeel.boldTypeface); break;
+            case Expect::juce:
+                EXPECT_NE (face, lookAndFeel.regularTypeface);
+                EXPECT_NE (face, lookAndFeel.boldTypeface);
+                break;
+        }
+    }
 }
 
 TEST (LookNFeel, AFaceThatFailedToLoadLeavesTheRequestToJuce)
@@ -38,4 +100,219 @@ TEST (LookNFeel, AFaceThatFailedToLoadLeavesTheRequestToJuce)
 
     ASSERT_NE (face, nullptr);
     EXPECT_NE (face, lookAndFeel.regularTypeface);
+}
+
+TEST (LookNFeel, SmallBoldLabelFontsGetExtraKerningUnlessTheyHaveSome)
+{
+    hvk::LookNFeel lookAndFeel;
+
+    const struct
+    {
+        const char* style;
+        float height;
+        float kerning;
+        float expectedKerning;
+    } cases[] = {
+        { "Bold", 13.0f, 0.0f, 0.03f },
+        { "Bold Italic", 21.9f, 0.0f, 0.03f },
+        { "Bold", 22.0f, 0.0f, 0.0f },
+        { "Bold", 13.0f, 0.1f, 0.1f },
+        { "Regular", 13.0f, 0.0f, 0.0f },
+        { "Boldface", 13.0f, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.style) + " " + juce::String (c.height) + " " + juce::String (c.kerning));
+        juce::Label label;
+        label.setFont (juce::Font ("Mevola", c.style, c.height).withExtraKerningFactor (c.kerning));
+
+        const auto font = lookAndFeel.getLabelFont (label);
+
+        EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), c.expectedKerning);
+        EXPECT_FLOAT_EQ (font.getHeight(), c.height);
+        EXPECT_FLOAT_EQ (label.getFont().getExtraKerningFactor(), c.kerning); // the label keeps its own
+    }
+}
+
+TEST (LookNFeel, TextButtonFontFollowsTheButtonHeightUpTo13)
+{
+    hvk::LookNFeel lookAndFeel;
+    juce::TextButton button;
+
+    const struct
+    {
+        int buttonHeight;
+        float fontHeight;
+    } cases[] = { { 1, 1.0f }, { 10, 8.0f }, { 13, 10.0f }, { 14, 11.0f }, { 16, 13.0f }, { 20, 13.0f }, { 200, 13.0f } };
+
+    for (const auto& c : cases)
+    {
+        const auto font = lookAndFeel.getTextButtonFont (button, c.buttonHeight);
+        EXPECT_FLOAT_EQ (font.getHeight(), c.fontHeight) << c.buttonHeight;
+        EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+        EXPECT_FALSE (font.isBold());
+    }
+}
+
+TEST (LookNFeel, TooltipMarkersSwitchBetweenRegularAndBold)
+{
+    using Run = hvk::LookNFeel::TooltipRun;
+
+    const struct
+    {
+        const char* text;
+        std::vector<Run> runs;
+    } cases[] = {
+        { "a **b** c", { { "a ", false }, { "b", true }, { " c", false } } },
+        { "**b** c", { { "", false }, { "b", true }, { " c", false } } },
+        { "a **b", { { "a ", false }, { "b", true } } },
+        { "****", { { "", false }, { "", true } } },
+        { "a **", { { "a ", false } } },
+        { "plain", { { "plain", false } } },
+        { "", {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (hvk::LookNFeel::splitTooltipRuns (c.text), c.runs) << c.text;
+}
+
+TEST (LookNFeel, TooltipLayoutDrawsBoldRunsInTheBoldFaceAndNoMarkers)
+{
+    InstalledLookAndFeel installed;
+
+    const auto layout = hvk::LookNFeel::layoutTooltipText ("a **bold** c", juce::Colours::red);
+
+    // Runs of one style in a row (a wrap point may split one) count once.
+    juce::StringArray styles;
+
+    for (int i = 0; i < layout.getNumLines(); ++i)
+        for (const auto* run : layout.getLine (i).runs)
+        {
+            if (styles.isEmpty() || styles[styles.size() - 1] != run->font.getTypefaceStyle())
+                styles.add (run->font.getTypefaceStyle());
+
+            EXPECT_EQ (run->colour, juce::Colours::red);
+            EXPECT_FLOAT_EQ (run->font.getHeight(), 13.0f);
+        }
+
+    EXPECT_EQ (styles, juce::StringArray ({ "Regular", "Bold", "Regular" }));
+
+    // Markers only: nothing to draw.
+    EXPECT_EQ (hvk::LookNFeel::layoutTooltipText ("****", juce::Colours::red).getNumLines(), 0);
+}
+
+TEST (LookNFeel, TooltipOpensAwayFromTheMouseTowardsTheMiddleAndStaysInsideTheParent)
+{
+    InstalledLookAndFeel installed;
+    const juce::String tip = "Turn to set the **resolution** of the codec";
+
+    const auto layout = hvk::LookNFeel::layoutTooltipText (tip, juce::Colours::black);
+    const auto w = static_cast<int> (layout.getWidth() + 12.0f);
+    const auto h = static_cast<int> (layout.getHeight() + 10.0f);
+    ASSERT_GT (w, 100);
+
+    const juce::Rectangle<int> screen (1000, 500, 1200, 800); // centre (1600, 900)
+
+    const struct
+    {
+        juce::Point<int> mouse;
+        juce::Point<int> topLeft;
+    } cases[] = {
+        { { 1100, 600 }, { 1124, 606 } },                   // upper left: right of and below the mouse
+        { { 2100, 600 }, { 2100 - (w + 12), 606 } },        // upper right: to the left
+        { { 1100, 1200 }, { 1124, 1200 - (h + 6) } },       // lower left: above
+        { { 2100, 1200 }, { 2100 - (w + 12), 1200 - (h + 6) } },
+        { { 1600, 900 }, { 1624, 906 } },                   // the centre itself counts as upper left
+        { { 2190, 505 }, { 2190 - (w + 12), 511 } },
+        { { 1000, 1299 }, { 1024, 1299 - (h + 6) } },
+        { { 950, 450 }, { 1000, 500 } },                    // outside the parent: pulled in
+        { { 2250, 450 }, { 2200 - w, 500 } },               // outside the other corner
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mouse.toString());
+        const auto bounds = installed.lookAndFeel.getTooltipBounds (tip, c.mouse, screen);
+
+        EXPECT_EQ (bounds.getTopLeft(), c.topLeft);
+        EXPECT_EQ (bounds.getWidth(), w);
+        EXPECT_EQ (bounds.getHeight(), h);
+        EXPECT_TRUE (screen.contains (bounds));
+    }
+
+    // A narrow parent: the tip starts 24 right of the mouse but must move back in.
+    const juce::Rectangle<int> narrow (0, 0, w + 40, 400);
+    const auto clamped = installed.lookAndFeel.getTooltipBounds (tip, { narrow.getCentreX(), 10 }, narrow);
+    EXPECT_EQ (clamped.getRight(), narrow.getRight());
+    EXPECT_EQ (clamped.getY(), 16);
+}
+
+TEST (LookNFeel, PopupItemSizesFollowTheStandardHeight)
+{
+    InstalledLookAndFeel installed;
+    auto& lookAndFeel = installed.lookAndFeel;
+    const juce::String text = "Load preset";
+
+    const auto menuFont = lookAndFeel.getPopupMenuFont();
+    const auto widthAt = [&] (float height) { return static_cast<int> (std::ceil (stringWidth (menuFont.withHeight (height), text))); };
+
+    auto header = juce::Font ("Mevola", "Regular", 13.0f).withExtraKerningFactor (0.03f);
+    const auto headerWidth = static_cast<int> (std::ceil (stringWidth (header, text))) + 17 + 8;
+
+    const struct
+    {
+        bool separator;
+        int standardHeight;
+        int width;
+        int height;
+    } cases[] = {
+        { false, 0, widthAt (15.0f) + 40, 20 },    // from the 15-high menu font
+        { false, 24, widthAt (15.0f) + 48, 24 },
+        { false, 13, widthAt (10.0f) + 26, 13 },   // the font shrinks to fit the item
+        { false, -1, headerWidth - headerWidth / 5, 17 }, // section headers
+        { true, 24, 50, 12 },
+        { true, 25, 50, 12 },
+        { true, 0, 50, 10 },
+        { true, -1, 50, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.separator ? "separator " : "item ") + juce::String (c.standardHeight));
+        int width = -1;
+        int height = -1;
+        lookAndFeel.getIdealPopupMenuItemSize (text, c.separator, c.standardHeight, width, height);
+
+        EXPECT_EQ (width, c.width);
+        EXPECT_EQ (height, c.height);
+    }
+}
+
+TEST (LookNFeel, LabelsDrawFiAndFlAsLigaturesButKeepTheirText)
+{
+    InstalledLookAndFeel installed;
+
+    const auto render = [&] (const juce::String& text)
+    {
+        juce::Label label ({}, text);
+        label.setColour (juce::Label::textColourId, juce::Colours::black);
+        label.setColour (juce::Label::backgroundColourId, juce::Colours::white);
+        label.setFont (juce::Font ("Mevola", "Regular", 20.0f));
+        label.setBounds (0, 0, 120, 30);
+        installed.editor.addAndMakeVisible (label);
+
+        auto image = renderLabel (label);
+        EXPECT_EQ (label.getText(), text);
+        return image;
+    };
+
+    const auto plain = render ("fine flow");
+    const auto ligatures = render (juce::String::fromUTF8 ("\xef\xac\x81ne \xef\xac\x82ow"));
+    const auto apart = render ("f ine f low");
+
+    EXPECT_LE (testsupport::largestChannelDifference (plain, ligatures), 0);
+    EXPECT_GT (testsupport::largestChannelDifference (plain, apart), 100);
+
+    EXPECT_EQ (hvk::LookNFeel::withLigatures ("fifl ffi Fi"), juce::String::fromUTF8 ("\xef\xac\x81\xef\xac\x82 f\xef\xac\x81 Fi"));
 }

@@ -33,7 +33,20 @@ namespace
         {
             params.setProperty (hvk::id::editorsopen, 0, nullptr);
             controller.attachTree (analyzerNode);
-            controller.prepare (sampleRate, blockSize, 30.0f);
+            controller.prepare (sampleRate, 30.0f);
+        }
+
+        /** What the processor's timer does when the count of open editors changes. */
+        void setEditorsOpen (int count)
+        {
+            params.setProperty (hvk::id::editorsopen, count, nullptr);
+            controller.followEditors (count);
+        }
+
+        void feedSilentBlock()
+        {
+            const auto silence = block (0.0, 0, true);
+            controller.feed (silence, silence, blockSize);
         }
 
         /** What the processor's block does: feeds one second of a sine added to silence. */
@@ -52,9 +65,12 @@ namespace
     };
 } // namespace
 
-TEST_F (AnalyzerControllerTest, NothingIsPublishedWhileNoEditorIsOpen)
+TEST_F (AnalyzerControllerTest, TheAnalyzerExistsAndPublishesOnlyWhileAnEditorIsOpen)
 {
+    controller.followEditors (0);
     feedOneSecondOfSine (1000.0);
+    EXPECT_EQ (controller.getAnalyzer(), nullptr);
+    EXPECT_EQ (controller.getAnalyzerInUse(), nullptr);
 
     for (const auto& closed : { juce::var(), juce::var (0), juce::var ("0"), juce::var (-1) })
     {
@@ -65,18 +81,104 @@ TEST_F (AnalyzerControllerTest, NothingIsPublishedWhileNoEditorIsOpen)
     EXPECT_FALSE (resultNode().hasProperty (hvk::id::vd));
     EXPECT_FALSE (analyzerNode.hasProperty (hvk::id::timestamp));
 
-    // The waiting result is published as soon as an editor opens, then nothing until the next one.
-    params.setProperty (hvk::id::editorsopen, 1, nullptr);
+    // Opening makes one; the render thread takes it up with its next block.
+    setEditorsOpen (1);
+    ASSERT_NE (controller.getAnalyzer(), nullptr);
+    feedOneSecondOfSine (1000.0);
+    EXPECT_EQ (controller.getAnalyzerInUse(), controller.getAnalyzer());
+
     EXPECT_TRUE (controller.publish (params));
     EXPECT_TRUE (resultNode()[hvk::id::vd].isBinaryData());
     EXPECT_TRUE (analyzerNode.hasProperty (hvk::id::timestamp));
     EXPECT_FALSE (controller.publish (params));
+
+    // Closing: the render thread lets go at its next block, then the message thread frees it.
+    setEditorsOpen (0);
+    EXPECT_NE (controller.getAnalyzer(), nullptr) << "still the render thread's until it gives it back";
+    feedSilentBlock();
+    EXPECT_EQ (controller.getAnalyzerInUse(), nullptr);
+    controller.followEditors (0);
+    EXPECT_EQ (controller.getAnalyzer(), nullptr);
+}
+
+TEST_F (AnalyzerControllerTest, EditorsOpeningAndClosingBetweenBlocksLeaveOneAnalyzerAtMost)
+{
+    // Each row: editors open at this tick, whether a block renders after it,
+    // and whether an analyzer should then exist and be in the render thread's hands.
+    struct Step
+    {
+        int editorsOpen;
+        bool blockAfter;
+        bool exists;
+        bool inUse;
+    };
+
+    const Step steps[] = {
+        { 1, false, true, false },  // made, not yet taken up
+        { 0, false, true, false },  // asked back before the render thread took it
+        { 1, true, true, true },    // wanted again: the same one is taken up
+        { 0, false, true, true },   // asked back
+        { 2, true, true, true },    // wanted again before the render thread gave it back
+        { 0, true, true, false },   // given back at the block
+        { 1, true, true, true },    // the given-back one is freed first, then a new one made and taken up
+        { 0, true, true, false },
+        { 0, false, false, false }, // freed
+    };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        SCOPED_TRACE ("step " + std::to_string (i));
+        const auto& step = steps[i];
+        setEditorsOpen (step.editorsOpen);
+
+        if (step.blockAfter)
+            feedSilentBlock();
+
+        EXPECT_EQ (controller.getAnalyzer() != nullptr, step.exists);
+        EXPECT_EQ (controller.getAnalyzerInUse() != nullptr, step.inUse);
+        if (step.inUse)
+        {
+            EXPECT_EQ (controller.getAnalyzerInUse(), controller.getAnalyzer());
+        }
+    }
+}
+
+TEST_F (AnalyzerControllerTest, AHopDueInAFrameBlockIsAnalysedFirstInTheNextBlock)
+{
+    setEditorsOpen (1);
+    auto& analyzer = controller.getAnalyzer()->analyzer;
+    const auto hop = analyzer.getHop();
+    ASSERT_EQ (hop, 1600);
+
+    const auto sine = block (1000.0, 0, false);
+    const auto silence = block (0.0, 0, true);
+    analyzer.takeNewResult();
+
+    // 480-sample blocks: the hop completes in the fourth, a frame block.
+    for (int k = 0; k < 3; ++k)
+        controller.feed (silence, sine, blockSize);
+    controller.feed (silence, sine, blockSize, false);
+
+    EXPECT_TRUE (analyzer.isAnalysisWaiting());
+    EXPECT_FALSE (analyzer.takeNewResult());
+
+    // The next block may: the waiting analysis runs first.
+    controller.feed (silence, sine, blockSize);
+    EXPECT_FALSE (analyzer.isAnalysisWaiting());
+    EXPECT_TRUE (analyzer.takeNewResult());
+
+    // The next hop still counts from where the waiting one completed: 1600
+    // samples after it, inside the seventh block.
+    controller.feed (silence, sine, blockSize);
+    EXPECT_FALSE (analyzer.takeNewResult());
+    controller.feed (silence, sine, blockSize);
+    EXPECT_TRUE (analyzer.takeNewResult());
 }
 
 TEST_F (AnalyzerControllerTest, BlobPacksSixteenByteRecordsWithZeroPadding)
 {
+    setEditorsOpen (2);
     feedOneSecondOfSine (2000.0);
-    params.setProperty (hvk::id::editorsopen, 2, nullptr);
 
     const auto before = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (controller.publish (params));
@@ -84,7 +186,7 @@ TEST_F (AnalyzerControllerTest, BlobPacksSixteenByteRecordsWithZeroPadding)
     const auto* blob = resultNode()[hvk::id::vd].getBinaryData();
     ASSERT_NE (blob, nullptr);
 
-    const auto& curve = controller.deltaAnalyzer.curve;
+    const auto& curve = controller.getAnalyzer()->curve;
     ASSERT_EQ (blob->getSize(), curve.size() * 16);
     EXPECT_NEAR ((double) curve.size(), 749.0, 1.0);
 
@@ -130,34 +232,44 @@ TEST_F (AnalyzerControllerTest, AnEmptyCurveIsPublishedAsVoid)
 
 TEST_F (AnalyzerControllerTest, PrepareClearsAndTakesTheRedrawRate)
 {
-    EXPECT_EQ (controller.deltaAnalyzer.analyzer.getHop(), 1600);
-
+    setEditorsOpen (1);
     feedOneSecondOfSine (1000.0);
-    controller.prepare (96000.0, 1024, 250.0f);
+    EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 1600);
 
-    EXPECT_EQ (controller.rate, 250.0);
-    EXPECT_EQ (controller.deltaAnalyzer.analyzer.getHop(), 384);
-    EXPECT_EQ (controller.deltaAnalyzer.dryStaging.getNumSamples(), 1024);
+    controller.prepare (96000.0, 250.0f);
+
+    EXPECT_EQ (controller.getRate(), 250.0);
+    EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 384);
 
     // The cleared (silent) result is published first after a prepare.
-    params.setProperty (hvk::id::editorsopen, 1, nullptr);
     ASSERT_TRUE (controller.publish (params));
-    for (const auto& point : controller.deltaAnalyzer.curve)
+    for (const auto& point : controller.getAnalyzer()->curve)
         ASSERT_EQ (point.level, 0.0f) << point.frequency;
 }
 
-TEST_F (AnalyzerControllerTest, BlocksLongerThanPreparedAreFedInPieces)
+TEST_F (AnalyzerControllerTest, AnAnalyzerMadeBeforeAPrepareTakesItsRatesWhenTakenUp)
 {
-    controller.prepare (sampleRate, 64, 30.0f);
+    setEditorsOpen (1);
+    controller.prepare (96000.0, 250.0f);
+    EXPECT_EQ (controller.getAnalyzer()->analyzer.getHop(), 1600) << "made at the earlier rates";
+
+    feedSilentBlock();
+    EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 384);
+    EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getSampleRate(), 96000.0);
+}
+
+TEST_F (AnalyzerControllerTest, BlocksLongerThanTheStagingAreFedInPieces)
+{
+    setEditorsOpen (1);
 
     juce::AudioBuffer<float> dry (1, 1600), mix (1, 1600);
     dry.clear();
     for (int i = 0; i < 1600; ++i)
         mix.setSample (0, i, 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * i / sampleRate));
 
-    controller.deltaAnalyzer.analyzer.takeNewResult();
+    controller.getAnalyzer()->analyzer.takeNewResult();
     controller.feed (dry, mix, 1600);
-    EXPECT_TRUE (controller.deltaAnalyzer.analyzer.takeNewResult());
+    EXPECT_TRUE (controller.getAnalyzer()->analyzer.takeNewResult());
 }
 
 TEST (AnalyzerControllerRate, GuiRateIsReadAsANumberAndClamped)
@@ -177,8 +289,8 @@ TEST (AnalyzerControllerRate, GuiRateIsReadAsANumberAndClamped)
 TEST_F (AnalyzerControllerTest, PublicationRestoresAResultNodeThatAStateRestoreRemoved)
 {
     analyzerNode.removeChild (resultNode(), nullptr);
+    setEditorsOpen (1);
     feedOneSecondOfSine (1000.0);
-    params.setProperty (hvk::id::editorsopen, 1, nullptr);
 
     ASSERT_TRUE (controller.publish (params));
     EXPECT_TRUE (resultNode()[hvk::id::vd].isBinaryData());

@@ -251,6 +251,35 @@ TEST (CodecResidualExtractor, OutputDoesNotDependOnTheBlockSizes)
     EXPECT_EQ (run ({ 1 }), reference);
     EXPECT_EQ (run ({ 959, 1, 2, 1024, 17 }), reference);
     EXPECT_EQ (run ({ 5000 }), reference);
+
+    // Frames that end with a block, whose decode waits for the next block.
+    EXPECT_EQ (run ({ 64 }), reference);
+    EXPECT_EQ (run ({ 32 }), reference);
+    EXPECT_EQ (run ({ 960 }), reference);
+}
+
+TEST (CodecResidualExtractor, ReportsTheBlocksThatCompleteAFrame)
+{
+    struct Case
+    {
+        int blockSize;
+        int framePeriodInBlocks; // a frame completes in every block whose index + 1 is a multiple of this
+    };
+
+    for (const auto& c : { Case { 64, 15 }, Case { 32, 30 }, Case { 960, 1 }, Case { 480, 2 } })
+    {
+        SCOPED_TRACE (c.blockSize);
+        CodecResidualExtractor codec;
+        codec.prepare (48000.0);
+        juce::AudioBuffer<float> block (2, c.blockSize);
+        block.clear();
+
+        for (int k = 0; k < 4 * c.framePeriodInBlocks; ++k)
+        {
+            codec.process (block, c.blockSize);
+            EXPECT_EQ (codec.completedFrame(), (k + 1) % c.framePeriodInBlocks == 0) << "block " << k;
+        }
+    }
 }
 
 TEST (CodecResidualExtractor, ModeRateIsTheRoundedRateClampedToTheCodecsRange)
@@ -389,28 +418,36 @@ TEST (CodecResidualExtractor, ResolutionChangedOnAnotherThreadReachesTheNextFram
 TEST (CodecResidualExtractor, ChangingTheChannelCountKeepsTheAlignment)
 {
     const auto input = testSignal (2, 40 * frameSize, 48000.0);
-    CodecResidualExtractor codec;
-    codec.prepare (48000.0);
 
-    const Signal stereoPart { std::vector<float> (input[0].begin(), input[0].begin() + 10 * frameSize + 123),
-                              std::vector<float> (input[1].begin(), input[1].begin() + 10 * frameSize + 123) };
-    extract (codec, stereoPart);
+    // Inside a frame, and right at the end of one, whose decode is still
+    // waiting (with the stereo coder) when the first mono block comes.
+    for (const auto switchAt : { 10 * frameSize + 123, 10 * frameSize })
+    {
+        SCOPED_TRACE (switchAt);
+        CodecResidualExtractor codec;
+        codec.prepare (48000.0);
 
-    const Signal monoPart { std::vector<float> (input[0].begin() + 10 * frameSize + 123, input[0].end()) };
-    const auto residual = extract (codec, monoPart, { 512 });
+        const Signal stereoPart { std::vector<float> (input[0].begin(), input[0].begin() + switchAt),
+                                  std::vector<float> (input[1].begin(), input[1].begin() + switchAt) };
+        extract (codec, stereoPart);
 
-    // Express the mono part's residual in the whole stream's time.
-    std::vector<float> whole (input[0].size(), 0.0f);
-    std::copy (residual[0].begin(), residual[0].end(), whole.begin() + 10 * frameSize + 123);
+        const Signal monoPart { std::vector<float> (input[0].begin() + switchAt, input[0].end()) };
+        const auto residual = extract (codec, monoPart, { 512 });
 
-    const auto from = (size_t) (14 * frameSize), to = whole.size();
-    const auto latency = codec.getLatency();
-    const auto atZero = mismatchAtLag (input[0], whole, latency, 0, from, to);
+        // Express the mono part's residual in the whole stream's time.
+        std::vector<float> whole (input[0].size(), 0.0f);
+        std::copy (residual[0].begin(), residual[0].end(), whole.begin() + switchAt);
 
-    for (const int lag : { -960, -2, -1, 1, 2, 960 })
-        EXPECT_LT (atZero, mismatchAtLag (input[0], whole, latency, lag, from, to)) << lag;
+        const auto from = (size_t) (14 * frameSize), to = whole.size();
+        const auto latency = codec.getLatency();
+        const auto atZero = mismatchAtLag (input[0], whole, latency, 0, from, to);
 
-    EXPECT_LT (decibels (energy (whole, from, to) / energy (input[0], from, to)), -15.0);
+        for (const int lag : { -960, -2, -1, 1, 2, 960 })
+            EXPECT_LT (atZero, mismatchAtLag (input[0], whole, latency, lag, from, to)) << lag;
+
+        EXPECT_LT (decibels (energy (whole, from, to) / energy (input[0], from, to)), -15.0);
+        EXPECT_EQ (codec.getFailedFrameCount(), 0);
+    }
 }
 
 class CodecAtHostRate : public ::testing::TestWithParam<double>

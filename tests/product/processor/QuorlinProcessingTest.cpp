@@ -235,11 +235,17 @@ TEST (QuorlinProcessing, TheEngineItselfStaysFiniteAndCarriesTheInputAtEveryRate
             auto signal = noise (2, 0, latency + 8192, 14);
             const auto input = signal;
 
+            // The engine takes its dry signal from the road's delayed dry
+            // copy, so that part of the road runs before each block.
+            auto& road = rig.processor.softBypass;
+            road.setLatency (latency);
+
             juce::MidiBuffer midi;
             for (int start = 0; start < signal.getNumSamples(); start += block)
             {
                 juce::AudioBuffer<float> chunk (signal.getArrayOfWritePointers(), 2, start,
                                                 std::min (block, signal.getNumSamples() - start));
+                road.captureDry (chunk);
                 rig.processor.processAudio (chunk, midi);
             }
 
