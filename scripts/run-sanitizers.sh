@@ -31,6 +31,33 @@ configure_and_build() {
     fi
 }
 
+# The innermost frame of each report's first stack, past the sanitizer's own
+# interceptors (operator delete, memcpy and their kin report for their caller).
+# Frames of the LV2 module come unsymbolized from TSan; addr2line names them.
+# Prints how many of those frames are the project's own code.
+count_project_races() {
+    local logs=$1 dir=$2 count=0 lv2_module
+    lv2_module=$(find "$dir" -path '*Quorlin.lv2/libQuorlin.so' | head -1)
+    while read -r frame; do
+        local where=$frame
+        if [[ -n "$lv2_module" && "$frame" =~ libQuorlin\.so\+(0x[0-9a-f]+) ]]; then
+            where=$(addr2line -f -C -i -e "$lv2_module" "${BASH_REMATCH[1]}" | head -2 | tr '\n' ' ')
+        fi
+        # Frames without a source line still name the project's classes.
+        [[ "$where" =~ (^|[#0-9 ]|thunk\ to\ )(hvk::|Quorlin[A-Z]|quorlin::) ]] && where="$repo/framework/ $where"
+        if [[ "$where" == *"$repo/framework/"* || "$where" == *"$repo/product/"* || "$where" == *" ../framework/"* || "$where" == *" ../product/"* || "$where" == "../framework/"* || "$where" == "../product/"* ]]; then
+            count=$((count + 1))
+            echo "project frame on top: $frame -> $where" >&2
+        fi
+    done < <(cat "$logs"/tsan.* 2>/dev/null | awk '
+        /^WARNING: ThreadSanitizer/ { inReport = 1; next }
+        inReport && /^ +#[0-9]+ / {
+            if ($0 ~ /libsanitizer|libtsan/) next
+            print; inReport = 0
+        }')
+    echo "$count"
+}
+
 run_thread_sanitizer() {
     local dir="$repo/build-tsan" logs="$repo/build-tsan/tsan-logs"
     configure_and_build "$dir" thread quorlin_host_tests
@@ -44,12 +71,7 @@ run_thread_sanitizer() {
 
     local reports project_reports
     reports=$(cat "$logs"/tsan.* 2>/dev/null | grep -c '^WARNING: ThreadSanitizer' || true)
-    # The innermost frame of the first stack of each report: a path inside
-    # framework/ or product/ is the project's own race.
-    project_reports=$(cat "$logs"/tsan.* 2>/dev/null | awk -v repo="$repo" '
-        /^WARNING: ThreadSanitizer/ { inReport = 1; next }
-        inReport && /^ +#0 / { if (index($0, repo "/framework/") || index($0, repo "/product/")) count++; inReport = 0 }
-        END { print count + 0 }')
+    project_reports=$(count_project_races "$logs" "$dir")
 
     echo "ThreadSanitizer: $reports unsuppressed report(s), $project_reports with a project frame on top (logs: $logs)"
     if [[ "${status:-0}" != 0 || "$project_reports" != 0 ]]; then
