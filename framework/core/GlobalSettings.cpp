@@ -72,6 +72,7 @@ namespace hvk
     GlobalSettings::~GlobalSettings()
     {
         const juce::MessageManagerLock lock;
+        alive->store (false, std::memory_order_release);
 
         if (sharedSettingsFile != nullptr)
             sharedSettingsFile->removeChangeListener (this);
@@ -149,11 +150,35 @@ namespace hvk
         file->sendChangeMessage();
     }
 
+    void GlobalSettings::activate()
+    {
+        active.store (true, std::memory_order_release);
+
+        if (! missedChange.exchange (false))
+            return;
+
+        juce::MessageManager::callAsync ([this, isAlive = alive]
+        {
+            if (isAlive->load (std::memory_order_acquire))
+                changeListenerCallback (sharedSettingsFile.get());
+        });
+    }
+
     void GlobalSettings::changeListenerCallback (juce::ChangeBroadcaster*)
     {
         auto* file = sharedSettingsFile.get();
         if (file == nullptr)
             return;
+
+        // The node belongs to the constructing thread until the instance is whole.
+        if (! active.load (std::memory_order_acquire) && juce::Thread::getCurrentThreadId() != constructingThread)
+        {
+            missedChange.store (true);
+
+            // Activated meanwhile: its catch-up may have missed this one.
+            if (! active.load (std::memory_order_acquire))
+                return;
+        }
 
         juce::StringPairArray values;
         {

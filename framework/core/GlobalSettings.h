@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
 
 namespace hvk
@@ -59,8 +60,15 @@ namespace hvk
             Thread that constructs the instance. */
         void reloadSettingsFile();
 
+        /** The owning processor is whole: change messages from the file now
+            reach the node; one that arrived before is caught up on the message
+            thread. The constructing thread. */
+        void activate();
+
         /** From the shared file (message thread; also called at construction
-            and by reloadSettingsFile): copies every key into the node, without undo. */
+            and by reloadSettingsFile): copies every key into the node, without
+            undo. A message that arrives while another thread still builds the
+            instance is left for activate. */
         void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
         /** A property of the node changed (the writer's thread): copies it into
@@ -74,6 +82,13 @@ namespace hvk
 
     private:
         juce::ValueTree globalParams;
+        juce::Thread::ThreadID constructingThread = juce::Thread::getCurrentThreadId();
+        std::atomic<bool> active { false };
+        std::atomic<bool> missedChange { false };
+
+        /** Shared with a catch-up posted by activate; false once this object goes
+            (written under the message-manager lock, read on the message thread). */
+        std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSettings)
     };

@@ -8,7 +8,9 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <type_traits>
 
@@ -88,6 +90,7 @@ namespace hvk
     PluginProcessor::~PluginProcessor()
     {
         beginTeardown();
+        messageThreadWork.cancelPendingUpdate();
         endOpenGestures();
         releaseHostParams();
         pluginData.removeListener (this);
@@ -111,11 +114,38 @@ namespace hvk
         if (hostParamQueue != nullptr)
             hostParamQueue->processorAlive->store (false, std::memory_order_release);
 
+        activated.store (false, std::memory_order_release);
+
         if (lifecycleLock == nullptr)
             lifecycleLock = lockMessageThreadIfElsewhere();
 
-        // A tick arriving while the members go would see half a processor.
+        // A tick or handed-over work arriving while the members go would see
+        // half a processor; the host hears nothing more from it.
         stopTimer();
+        messageThreadWork.cancelPendingUpdate();
+    }
+
+    bool PluginProcessor::isMessageThread() noexcept
+    {
+        const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+    }
+
+    void PluginProcessor::activate()
+    {
+        hostParamPaths.clear();
+        for (const auto* param : hostParams)
+            hostParamPaths.push_back (param->tree.isValid() ? pathOfNode (param->tree) : TreePath {});
+
+        refreshSnapshot();
+        activated.store (true, std::memory_order_release);
+
+        if (globalSettings != nullptr)
+            globalSettings->activate();
+
+        // Only now may the message thread tick: before, the constructing
+        // thread still wrote the tree.
+        startTimer (timerPeriodForRate (guiRateSetting.load (std::memory_order_relaxed)));
     }
 
     void PluginProcessor::reserveHostParams (int numReservedParams)
@@ -199,10 +229,16 @@ namespace hvk
 
         maxBlockSize = samplesPerBlock;
 
-        paramsTree.setProperty (id::samplerate, sampleRate, nullptr);
-        paramsTree.setProperty (id::wrappertype, static_cast<int> (wrapperType), nullptr);
-        paramsTree.setProperty (id::numinch, getMainBusNumInputChannels(), nullptr);
-        paramsTree.setProperty (id::numoutch, getMainBusNumOutputChannels(), nullptr);
+        // The tree learns these on the message thread.
+        preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
+        preparedInputs.store (getMainBusNumInputChannels(), std::memory_order_relaxed);
+        preparedOutputs.store (getMainBusNumOutputChannels(), std::memory_order_relaxed);
+        runtimePropertiesPending.store (true, std::memory_order_release);
+
+        if (isMessageThread() || ! activated.load (std::memory_order_acquire))
+            applyRuntimeProperties();
+        else
+            messageThreadWork.triggerAsyncUpdate();
 
         if (getBypassParameter() != nullptr)
             softBypass.prepare (sampleRate, samplesPerBlock, isBypassParameterOn());
@@ -339,8 +375,9 @@ namespace hvk
         // The hook gets its own view of the samples, so it cannot resize the host's buffer.
         juce::AudioBuffer<SampleType> hookBuffer (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 
-        if (isNonRealtime() && ! presetLoading)
-            pushHostParameterChangesToPluginData (editorsOpenCount.load (std::memory_order_relaxed) > 0);
+        // The tree is the message thread's: the render thread only posts the transfer.
+        if (isNonRealtime())
+            pushHostParameterChangesToPluginData (true);
 
         if constexpr (std::is_same_v<SampleType, float>)
             processAudio (hookBuffer, midi);
@@ -367,8 +404,12 @@ namespace hvk
 
     const juce::String PluginProcessor::getProgramName (int)
     {
+        const auto name = isMessageThread() || ! activated.load (std::memory_order_acquire)
+                              ? paramsTree[id::progname].toString()
+                              : stateHandover.currentProgramName();
+
         // Hosts show "/" as a path; "|" keeps sub-folder names readable.
-        return paramsTree[id::progname].toString().replaceCharacter ('/', '|');
+        return name.replaceCharacter ('/', '|');
     }
 
     void PluginProcessor::changeProgramName (int, const juce::String& newName)
@@ -376,58 +417,232 @@ namespace hvk
         const auto name = newName.replaceCharacter ('|', '/');
 
         // The name later becomes a path below Presets; one that could leave it is refused.
-        if (isValidPresetName (name))
+        if (! isValidPresetName (name))
+            return;
+
+        if (isMessageThread() || ! activated.load (std::memory_order_acquire))
+        {
             paramsTree.setProperty (id::progname, name, nullptr);
+            return;
+        }
+
+        stateHandover.handOverProgramName (name);
+        messageThreadWork.triggerAsyncUpdate();
     }
 
     //==============================================================================
     void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
-        // A host that sets a parameter and saves at once must save the new value.
-        pushHostParameterChangesToPluginData (false);
+        juce::ValueTree state;
 
+        if (isMessageThread() || ! activated.load (std::memory_order_acquire))
+        {
+            if (activated.load (std::memory_order_acquire))
+                runHandedOverWork();
+
+            // A host that sets a parameter and saves at once must save the new
+            // value, also while a transfer posted by the render thread waits.
+            pushHostParameterChangesToPluginData (false);
+            state = makeSavedForm();
+            layHostValuesOver (state);
+        }
+        else
+        {
+            // What the message thread would save: its snapshot, with what is
+            // still on its way to the tree laid over it.
+            state = stateHandover.copyCurrentState();
+            layHostValuesOver (state);
+        }
+
+        stampStateHeader (state);
+        writeStateBytes (state, destData, saveStateAsXml);
+    }
+
+    juce::ValueTree PluginProcessor::makeSavedForm()
+    {
         auto state = pluginData.createCopy();
         removeNonStateParts (state);
         stripRuntimeState (state);
-        stampStateHeader (state);
+        return state;
+    }
 
-        writeStateBytes (state, destData, saveStateAsXml);
+    void PluginProcessor::layHostValuesOver (juce::ValueTree& state) const
+    {
+        for (size_t i = 0; i < hostParams.size() && i < hostParamPaths.size(); ++i)
+        {
+            const auto* param = hostParams[i];
+            if (hostParamPaths[i].empty() || param->owner == nullptr)
+                continue;
+
+            auto node = findNodeByPath (hostParamPaths[i], state);
+            if (! node.isValid())
+                continue;
+
+            const auto newest = param->value.load();
+            const auto saved = readFiniteNumber (node[param->id]);
+
+            if (! saved.has_value() || narrowToFloat (*saved) != newest)
+                node.setProperty (param->id, static_cast<double> (newest), nullptr);
+        }
     }
 
     void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
-        applyStateInformation (data, sizeInBytes);
+        if (isMessageThread() || ! activated.load (std::memory_order_acquire))
+        {
+            // Whatever a host thread left earlier goes first: it was restored first.
+            if (activated.load (std::memory_order_acquire))
+                runHandedOverWork();
+
+            applyStateInformation (data, sizeInBytes);
+
+            if (activated.load (std::memory_order_acquire))
+                runHandedOverWork();
+            return;
+        }
+
+        handOverState (data, sizeInBytes);
+    }
+
+    void PluginProcessor::handOverState (const void* data, int sizeInBytes)
+    {
+        juce::ValueTree merged;
+        if (loadStateForMerge (data, sizeInBytes, merged).failed())
+            return;
+
+        // The host and the DSP see the restored values at once; the tree
+        // follows on the message thread.
+        std::vector<float> values (hostParams.size(), std::numeric_limits<float>::quiet_NaN());
+
+        for (size_t i = 0; i < hostParams.size() && i < hostParamPaths.size(); ++i)
+        {
+            auto* param = hostParams[i];
+            if (hostParamPaths[i].empty() || param->owner == nullptr)
+                continue;
+
+            const auto number = readFiniteNumber (findNodeByPath (hostParamPaths[i], merged)[param->id]);
+            if (! number.has_value())
+                continue;
+
+            const auto value = narrowToFloat (juce::jlimit (static_cast<double> (param->range->getLowerBound()),
+                                                            static_cast<double> (param->range->getUpperBound()),
+                                                            *number));
+            param->value.store (value);
+            values[i] = value;
+        }
+
+        stateHandover.handOver (merged, std::move (values));
+        messageThreadWork.triggerAsyncUpdate();
+    }
+
+    void PluginProcessor::runHandedOverWork()
+    {
+        jassert (isMessageThread());
+
+        if (! activated.load (std::memory_order_acquire))
+            return;
+
+        {
+            const ScopedTreeWork treeWork (*this);
+
+            auto pending = stateHandover.takePending();
+
+            if (pending.state.isValid())
+                mergeHandedOverState (pending);
+
+            if (pending.programName.has_value())
+                paramsTree.setProperty (id::progname, *pending.programName, nullptr);
+
+            applyRuntimeProperties();
+        }
+
+        if (snapshotStale.load (std::memory_order_acquire))
+            refreshSnapshot();
+    }
+
+    void PluginProcessor::mergeHandedOverState (StateHandover::Pending& pending)
+    {
+        // A host value set after the restore was handed over is newer than
+        // the restored one: the merge must not undo it.
+        std::vector<std::pair<HostParam*, float>> newerHostValues;
+
+        for (size_t i = 0; i < hostParams.size() && i < pending.parameterValues.size(); ++i)
+        {
+            const auto handed = pending.parameterValues[i];
+            const auto now = hostParams[i]->value.load();
+
+            if (! std::isnan (handed) && now != handed)
+                newerHostValues.emplace_back (hostParams[i], now);
+        }
+
+        mergeIntoLiveTree (pending.state);
+        undoManager.clearUndoHistory();
+
+        for (auto& [param, value] : newerHostValues)
+        {
+            param->value.store (value);
+            hostParamQueue->markPending (param);
+        }
+    }
+
+    void PluginProcessor::applyRuntimeProperties()
+    {
+        if (! runtimePropertiesPending.exchange (false, std::memory_order_acquire))
+            return;
+
+        paramsTree.setProperty (id::samplerate, preparedSampleRate.load (std::memory_order_relaxed), nullptr);
+        paramsTree.setProperty (id::wrappertype, static_cast<int> (wrapperType), nullptr);
+        paramsTree.setProperty (id::numinch, preparedInputs.load (std::memory_order_relaxed), nullptr);
+        paramsTree.setProperty (id::numoutch, preparedOutputs.load (std::memory_order_relaxed), nullptr);
+    }
+
+    void PluginProcessor::refreshSnapshot()
+    {
+        snapshotStale.store (false, std::memory_order_release);
+        stateHandover.publishSnapshot (makeSavedForm());
+    }
+
+    void PluginProcessor::markSnapshotStale()
+    {
+        if (snapshotStale.exchange (true, std::memory_order_acq_rel))
+            return;
+
+        // Soon after an edit, not only at the next tick, so that a save on a
+        // host thread sees it.
+        if (activated.load (std::memory_order_acquire))
+            messageThreadWork.triggerAsyncUpdate();
+    }
+
+    PluginProcessor::ScopedTreeWork::~ScopedTreeWork()
+    {
+        if (--processor.treeWorkDepth == 0)
+            processor.sendQueuedNotifications();
+    }
+
+    void PluginProcessor::sendQueuedNotifications()
+    {
+        // Sending may start more tree work (a host that answers with a value),
+        // which queues anew: take the batch first.
+        auto batch = std::move (queuedNotifications);
+        queuedNotifications.clear();
+
+        for (const auto& [index, normalised] : batch)
+            tellHost (index, normalised);
     }
 
     juce::Result PluginProcessor::applyStateInformation (const void* data, int sizeInBytes)
     {
-        auto loaded = parseStateBytes (data, static_cast<size_t> (std::max (0, sizeInBytes)));
+        juce::ValueTree merged;
+        const auto result = loadStateForMerge (data, sizeInBytes, merged);
+        if (result.failed())
+            return result;
 
-        if (! loaded.isValid())
-            return juce::Result::fail ("The data is no readable state.");
-
-        if (! loaded.hasType (pluginData.getType()) || ! hasValidMagic (loaded))
-            return juce::Result::fail (juce::String ("The data is no ") + JucePlugin_Name + " state.");
-
-        if (! isStateCompatible (loaded))
-            return juce::Result::fail ("The state was made by a newer version (" + loaded[id::version].toString() + ").");
-
-        auto merged = defaultState.createCopy();
-
-        removeNonStateParts (loaded);
-        // Before anything turns numbers into text, which a NaN cannot survive.
-        removeNonFiniteNumbers (loaded);
-        stripRuntimeState (loaded);
-        sanitiseLoadedState (loaded);
-
-        mergeTreeByPath (merged, loaded, nullptr);
-        stateMerged (merged);
+        const ScopedTreeWork treeWork (*this);
 
         if (presetLoading)
             keepCurrentBypass (merged);
 
-        mergeTreeByPath (pluginData, merged, &undoManager);
-        stateLoaded();
+        mergeIntoLiveTree (merged);
 
         if (presetLoading)
         {
@@ -445,6 +660,38 @@ namespace hvk
         return juce::Result::ok();
     }
 
+    void PluginProcessor::mergeIntoLiveTree (juce::ValueTree& merged)
+    {
+        mergeTreeByPath (pluginData, merged, &undoManager);
+        stateLoaded();
+    }
+
+    juce::Result PluginProcessor::loadStateForMerge (const void* data, int sizeInBytes, juce::ValueTree& merged)
+    {
+        auto loaded = parseStateBytes (data, static_cast<size_t> (std::max (0, sizeInBytes)));
+
+        if (! loaded.isValid())
+            return juce::Result::fail ("The data is no readable state.");
+
+        if (! loaded.hasType (pluginData.getType()) || ! hasValidMagic (loaded))
+            return juce::Result::fail (juce::String ("The data is no ") + JucePlugin_Name + " state.");
+
+        if (! isStateCompatible (loaded))
+            return juce::Result::fail ("The state was made by a newer version (" + loaded[id::version].toString() + ").");
+
+        merged = defaultState.createCopy();
+
+        removeNonStateParts (loaded);
+        // Before anything turns numbers into text, which a NaN cannot survive.
+        removeNonFiniteNumbers (loaded);
+        stripRuntimeState (loaded);
+        sanitiseLoadedState (loaded);
+
+        mergeTreeByPath (merged, loaded, nullptr);
+        stateMerged (merged);
+        return juce::Result::ok();
+    }
+
     void PluginProcessor::sanitiseLoadedState (juce::ValueTree& loaded)
     {
         removeNonFiniteNumbers (loaded);
@@ -458,13 +705,17 @@ namespace hvk
 
     void PluginProcessor::clampLoadedParameterValues (juce::ValueTree& loaded)
     {
-        for (const auto* param : hostParams)
+        for (size_t i = 0; i < hostParams.size(); ++i)
         {
+            const auto* param = hostParams[i];
             if (param == nullptr || param->range == nullptr || ! param->tree.isValid())
                 continue;
 
             // The parameter's node sits at the same place in the loaded state.
-            auto node = findNodeByPath (pathOfNode (param->tree), loaded);
+            // Once the instance is whole its place is known without the live
+            // tree, which a host thread must not walk.
+            const auto path = i < hostParamPaths.size() ? hostParamPaths[i] : pathOfNode (param->tree);
+            auto node = findNodeByPath (path, loaded);
             if (! node.hasProperty (param->id))
                 continue;
 
@@ -534,8 +785,8 @@ namespace hvk
 
         refreshHostParameterDefaults();
 
-        // The instance is whole: the message thread may run its timer and messages.
-        lifecycleLock.reset();
+        // The instance is whole: from now on the message thread owns the tree.
+        activate();
     }
 
     juce::Result PluginProcessor::loadPresetFile (const juce::File& file)
@@ -589,17 +840,25 @@ namespace hvk
             }
             else if (property == id::guirate)
             {
-                startTimer (timerPeriodForRate (settingAsNumber (tree.getProperty (property))));
+                guiRateSetting.store (settingAsNumber (tree.getProperty (property)), std::memory_order_relaxed);
+
+                // Off the message thread the timer waits for activate.
+                if (activated.load (std::memory_order_acquire) || isMessageThread())
+                    startTimer (timerPeriodForRate (guiRateSetting.load (std::memory_order_relaxed)));
             }
+
+            return;
         }
-        else if (tree == paramsTree && property == id::progname)
-        {
+
+        if (tree == paramsTree && property == id::progname)
             programChanged = true;
-        }
-        else if (tree == paramsTree && property == id::editorsopen)
-        {
+
+        if (tree == paramsTree && property == id::editorsopen)
             editorsOpenCount.store (static_cast<int> (tree.getProperty (property)), std::memory_order_relaxed);
-        }
+
+        // Runtime values change at every tick and are never saved.
+        if (property != id::timestamp && property != id::vd)
+            markSnapshotStale();
     }
 
     void PluginProcessor::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -607,13 +866,22 @@ namespace hvk
         // Only the live mailbox carries actions: a guievents node arriving inside
         // a restored state or preset must never trigger file work.
         if (parent != guiEventsTree)
+        {
+            markSnapshotStale();
             return;
+        }
 
         handleGuiEvent (child);
 
         const auto index = parent.indexOf (child);
         if (index >= 0)
             parent.removeChild (index, nullptr);
+    }
+
+    void PluginProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+    {
+        if (parent != guiEventsTree)
+            markSnapshotStale();
     }
 
     void PluginProcessor::handleGuiEvent (juce::ValueTree& event)
@@ -668,6 +936,22 @@ namespace hvk
         if (index < 0 || index >= static_cast<int> (hostParams.size()))
             return;
 
+        // Inside tree work the host hears of it once the work is done, so no
+        // host callback runs while the tree notifies its listeners.
+        if (treeWorkDepth > 0)
+        {
+            queuedNotifications.emplace_back (index, normalised);
+            return;
+        }
+
+        tellHost (index, normalised);
+    }
+
+    void PluginProcessor::tellHost (int index, float normalised)
+    {
+        if (index < 0 || index >= static_cast<int> (hostParams.size()))
+            return;
+
         auto* param = hostParams[static_cast<size_t> (index)];
 
         // Start-up values and preset loads are no user gestures.
@@ -677,12 +961,15 @@ namespace hvk
             return;
         }
 
+        bool opened = false;
         {
             const std::lock_guard<RecursivePriorityMutex> lock (hostParamQueue->gestureMutex);
-
-            if (hostParamQueue->openGestures.insert (index).second)
-                param->beginChangeGesture();
+            opened = hostParamQueue->openGestures.insert (index).second;
         }
+
+        // The host is called with no lock of ours held: it may take its own.
+        if (opened)
+            param->beginChangeGesture();
 
         lastGestureChangeSeconds = clockSeconds;
         param->sendValueChangedMessageToListeners (normalised);
@@ -734,6 +1021,7 @@ namespace hvk
 
     void PluginProcessor::applyPendingHostChanges()
     {
+        const ScopedTreeWork treeWork (*this);
         auto& batch = hostParamQueue->applyBatch;
 
         for (auto* param : batch)
@@ -760,6 +1048,7 @@ namespace hvk
         if (presetLoading)
             return;
 
+        runHandedOverWork();
         pushHostParameterChangesToPluginData (false);
 
         // A held button means the user is still dragging, however long the pause.
@@ -777,19 +1066,25 @@ namespace hvk
 
     void PluginProcessor::endOpenGestures()
     {
-        const std::lock_guard<RecursivePriorityMutex> lock (hostParamQueue->gestureMutex);
-        auto& open = hostParamQueue->openGestures;
+        // Taken out under the lock, ended outside it: the host may take its
+        // own lock in the callback. At most one gesture per parameter is open.
+        std::array<int, 64> toEnd {};
+        size_t numToEnd = 0;
 
-        // One at a time, so a listener that touches the set while hearing of
-        // the end cannot invalidate the walk.
-        while (! open.empty())
         {
-            const auto index = *open.begin();
-            open.erase (open.begin());
+            const std::lock_guard<RecursivePriorityMutex> lock (hostParamQueue->gestureMutex);
+            auto& open = hostParamQueue->openGestures;
 
-            if (index >= 0 && index < static_cast<int> (hostParams.size()))
-                hostParams[static_cast<size_t> (index)]->endChangeGesture();
+            while (! open.empty() && numToEnd < toEnd.size())
+            {
+                toEnd[numToEnd++] = *open.begin();
+                open.erase (open.begin());
+            }
         }
+
+        for (size_t i = 0; i < numToEnd; ++i)
+            if (toEnd[i] >= 0 && toEnd[i] < static_cast<int> (hostParams.size()))
+                hostParams[static_cast<size_t> (toEnd[i])]->endChangeGesture();
     }
 
     void PluginProcessor::timerCallback()

@@ -5,11 +5,14 @@
 #include "HostParamQueue.h"
 #include "ParameterRangeFrequency.h"
 #include "SoftBypass.h"
+#include "StateFormat.h"
+#include "StateHandover.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace hvk
@@ -27,6 +30,18 @@ namespace hvk
         bindHostParam), reports tree changes to the host inside change
         gestures, and moves host-set values into the tree on the message
         thread.
+
+        Threads. The live data tree belongs to the message thread: only the
+        message thread reads or writes pluginData and its children (and,
+        before the instance is whole, the thread that constructs it). The
+        render thread sees atomics: the host parameters' values and the
+        mirrors below. A host call arriving on another thread never touches
+        the live tree: a restore is parsed there and handed over to the
+        message thread, which merges it; a save reads the snapshot the message
+        thread keeps current (StateHandover); prepare, program names and host
+        values are handed over the same way. Calls into the host (gestures,
+        value changes, display updates) are made on the message thread, after
+        its tree work and outside every lock of this class.
 
         A product derives from it, overrides the hooks below and leaves the
         juce::AudioProcessor entry points to this class. */
@@ -75,11 +90,14 @@ namespace hvk
         /** The same for double-precision blocks (audio thread). */
         virtual void processAudioDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) {}
 
-        /** Any property change in pluginData (on the thread that changed it). */
+        /** Any property change in pluginData (message thread, or the constructing thread). */
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-        /** Any child added in pluginData (on the thread that added it). */
+        /** Any child added in pluginData (message thread, or the constructing thread). */
         void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+
+        /** Any child removed in pluginData (message thread, or the constructing thread). */
+        void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
         /** Loads a preset file into the running instance (merged over the
             defaults through the undo manager; bypass and undo history kept)
@@ -181,22 +199,40 @@ namespace hvk
         /** Clamps a `tuning` setting to the 400..500 Hz that note names accept. */
         static double clampTuning (float hz) noexcept;
 
-        /** Stops the timer and, off the message thread, locks it out until the
-            processor is gone. The product's destructor calls this first, so
-            nothing on the message thread meets a half-destroyed product. */
+        /** Stops the timer and the handed-over work and, off the message
+            thread, locks the message thread out until the processor is gone.
+            The product's destructor calls this first, so nothing on the
+            message thread meets a half-destroyed product. */
         void beginTeardown();
+
+        /** True on the message thread, and where there is no message thread
+            at all (the caller is then the only thread using the tree). */
+        static bool isMessageThread() noexcept;
+
+        /** The `guirate` setting as a number, mirrored for threads that must
+            not read the tree (a host's prepare). Any thread. */
+        float getGuiRateSetting() const noexcept { return guiRateSetting.load (std::memory_order_relaxed); }
+
+        /** Runs, on the message thread, what host calls on other threads have
+            left for it: a restored state to merge, a program name, the
+            runtime values of a prepare; then renews the snapshot and sends
+            the host what the tree work queued. Also run by every timer tick
+            and before a save or restore on the message thread. */
+        void runHandedOverWork();
 
     private:
         /** A lock on the message thread when the calling thread is another one. */
         static std::unique_ptr<juce::MessageManagerLock> lockMessageThreadIfElsewhere();
 
-        /** Held while this instance is built and while it is torn down, when
-            that happens off the message thread: JUCE's Linux plug-in wrappers
-            run a message thread of their own beside the host's threads, and
-            its timer ticks and settings messages must never meet a half-built
-            or half-destroyed processor. Released at the end of
-            initialiseState; declared first so that it is released last. */
-        std::unique_ptr<juce::MessageManagerLock> lifecycleLock { lockMessageThreadIfElsewhere() };
+        /** Held from the start of teardown, when that happens off the message
+            thread, so that no timer tick or handed-over work meets a
+            half-destroyed processor. It cannot deadlock on a host's lock:
+            JUCE's VST3 wrapper destroys the processor while already holding
+            this lock itself, and the LV2 wrapper's message thread never calls
+            into the host. Declared first so that it is released last.
+            Construction takes no such lock: nothing of this instance runs on
+            the message thread before initialiseState has finished. */
+        std::unique_ptr<juce::MessageManagerLock> lifecycleLock;
 
     public:
         /** Prints band frequencies for the product and its editors (10..30000 Hz). */
@@ -214,6 +250,11 @@ namespace hvk
         const int maxBlockSizeLimit = 1024;
         int chunkOffset = 0;
 
+        /** The live data tree. It belongs to the message thread: only the
+            message thread reads or writes it (the constructing thread until
+            initialiseState has finished). The render thread sees atomics; a
+            host thread never touches it, but hands its work over (see the
+            class comment). The same holds for the child handles below. */
         juce::ValueTree pluginData;
         juce::ValueTree guiEventsTree;
         juce::ValueTree globalParamsTree;
@@ -240,6 +281,9 @@ namespace hvk
         std::unique_ptr<HostParamQueue> hostParamQueue;
 
     protected:
+        /** Set at the end of initialiseState: from then on the message thread owns the tree. */
+        std::atomic<bool> activated { false };
+
         /** Writes the batch of the transfer in flight into the tree, and tells
             the host of values that a parameter's range changed (on the thread
             that owns the transfer: the message thread, or the render thread
@@ -247,7 +291,57 @@ namespace hvk
         void applyPendingHostChanges();
 
     private:
+        /** Runs handed-over work on the message thread, coalescing triggers from any thread. */
+        class MessageThreadWork : public juce::AsyncUpdater
+        {
+        public:
+            explicit MessageThreadWork (PluginProcessor& p) : processor (p) {}
+            void handleAsyncUpdate() override { processor.runHandedOverWork(); }
+
+        private:
+            PluginProcessor& processor;
+        };
+
+        /** Marks the tree's tree work: host notifications raised meanwhile wait
+            in queuedNotifications until the outermost scope ends. Message thread. */
+        struct ScopedTreeWork
+        {
+            explicit ScopedTreeWork (PluginProcessor& p) : processor (p) { ++processor.treeWorkDepth; }
+            ~ScopedTreeWork();
+            PluginProcessor& processor;
+        };
+
         void writeGlobalDefaults();
+
+        /** Whole: the timer starts, the snapshot is taken and handed-over work may run. */
+        void activate();
+
+        /** Parses, checks and prepares a state (merged over the defaults) on
+            the calling thread, without the live tree. */
+        juce::Result loadStateForMerge (const void* data, int sizeInBytes, juce::ValueTree& merged);
+
+        /** Merges a prepared state into the live tree (message thread). */
+        void mergeIntoLiveTree (juce::ValueTree& merged);
+
+        /** A restore on a host thread: values into the parameters at once, the
+            state to the message thread. */
+        void handOverState (const void* data, int sizeInBytes);
+
+        /** Merges a state a host thread left, keeping host values set since. */
+        void mergeHandedOverState (StateHandover::Pending& pending);
+
+        /** The saved form of the live tree, as getStateInformation writes it
+            before the header. Message thread. */
+        juce::ValueTree makeSavedForm();
+
+        /** Lays the parameters' newest values over a state, where they differ. */
+        void layHostValuesOver (juce::ValueTree& state) const;
+
+        void refreshSnapshot();
+        void markSnapshotStale();
+        void applyRuntimeProperties();
+        void sendQueuedNotifications();
+        void tellHost (int index, float normalised);
         void reserveHostParams (int numReservedParams);
         bool postTransferToMessageThread();
         void endOpenGestures();
@@ -282,6 +376,24 @@ namespace hvk
         /** A preset load must not move bypass: the merged state takes the
             current bypass, so the merge writes nothing there. */
         void keepCurrentBypass (juce::ValueTree& mergedState);
+
+        StateHandover stateHandover;
+        std::vector<TreePath> hostParamPaths; ///< where each bound parameter lives; fixed at activation
+
+        std::atomic<float> guiRateSetting { 30.0f };
+        std::atomic<bool> snapshotStale { true };
+
+        /** Runtime values of the last prepare on a host thread, for the message thread's tree. */
+        std::atomic<double> preparedSampleRate { 0.0 };
+        std::atomic<int> preparedInputs { 0 };
+        std::atomic<int> preparedOutputs { 0 };
+        std::atomic<bool> runtimePropertiesPending { false };
+
+        int treeWorkDepth = 0; ///< message thread
+        std::vector<std::pair<int, float>> queuedNotifications; ///< message thread
+
+        /** Declared last, so that it is gone before anything it would reach. */
+        MessageThreadWork messageThreadWork { *this };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
     };

@@ -156,9 +156,9 @@ bool QuorlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 //==============================================================================
 void QuorlinAudioProcessor::prepareProcessing (double sampleRate, int samplesPerBlock)
 {
-    // The settings live in the tree, which belongs to the message thread: read
-    // them here, on a host's prepare, and never on the render thread's reset.
-    analysisRate = AnalyzerController::analysisRateFor (globalParamsTree[hvk::id::guirate]);
+    // The settings live in the tree, which belongs to the message thread; a
+    // host may prepare on any thread, so the rate comes from its mirror.
+    analysisRate = AnalyzerController::analysisRateFor (static_cast<double> (getGuiRateSetting()));
 
     configureEngine (sampleRate, samplesPerBlock);
 }
@@ -245,7 +245,8 @@ void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce
 
     const auto sampleRate = getSampleRate();
     if (sampleRate > 0.0)
-        runningTime += numSamples * (1.0 / sampleRate);
+        runningTime.store (runningTime.load (std::memory_order_relaxed) + numSamples * (1.0 / sampleRate),
+                           std::memory_order_relaxed);
 }
 
 void QuorlinAudioProcessor::applyListenCrossfade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
@@ -317,7 +318,7 @@ void QuorlinAudioProcessor::timerTick()
 
     hvk::PluginProcessor::timerTick();
 
-    paramsTree.setProperty (hvk::id::timestamp, runningTime, nullptr);
+    paramsTree.setProperty (hvk::id::timestamp, runningTime.load (std::memory_order_relaxed), nullptr);
     analyzerController->followEditors (editorsOpenCount.load (std::memory_order_relaxed));
     analyzerController->publish (paramsTree);
 }

@@ -105,7 +105,9 @@ public:
     //==============================================================================
     int blockSize = 512;       ///< host block size of the last prepare (samples)
     double hostRate = 44100.0; ///< host sample rate of the last prepare (Hz)
-    double runningTime = 0.0;  ///< seconds of audio processed since construction; render thread
+    /** Seconds of audio processed since construction: written by the render
+        thread, read by the timer; nothing else depends on its order. */
+    std::atomic<double> runningTime { 0.0 };
 
     juce::AudioBuffer<float> processedBuffer; ///< the processed masked part at the host rate
     juce::AudioBuffer<float> mixBuffer;       ///< dry signal plus processedBuffer

@@ -349,9 +349,16 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
     ASSERT_NE (plugin, nullptr);
     prepareHosted (*plugin, 96000.0, 128);
 
-    std::atomic<bool> stop{false};
+    // Counted in events, not time: however loaded the machine, the same
+    // number of blocks, parameter changes and saves meet.
+    constexpr int blocksToRender = 300;
+    constexpr int parameterChangesToMake = 3000;
+    constexpr int savesToMake = 15;
+
+    std::atomic<bool> audioDone{false};
     std::atomic<int> badSamples{0};
     std::atomic<int> blocksRendered{0};
+    std::atomic<int> parameterChanges{0};
 
     std::thread audio ([&]
                        {
@@ -359,7 +366,7 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
 
-        while (! stop.load())
+        while (blocksRendered.load() < blocksToRender)
         {
             // Full blocks and shorter ones, as hosts with varying buffers send.
             const auto length = random.nextInt (4) == 0 ? 1 + random.nextInt (128) : 128;
@@ -371,25 +378,27 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
             check.add (block, 2);
             badSamples += check.badSamples;
             ++blocksRendered;
-        } });
+        }
+        audioDone.store (true); });
 
     std::thread fuzzer ([&]
                         {
         juce::Random random (23);
         const auto& params = plugin->getParameters();
 
-        while (! stop.load())
+        // Keeps changing parameters for as long as blocks render, and at least its share.
+        while (! audioDone.load() || parameterChanges.load() < parameterChangesToMake)
         {
             params[random.nextInt (params.size())]->setValue (random.nextFloat());
+            ++parameterChanges;
             std::this_thread::yield();
         } });
 
     // Meanwhile the host's message thread runs, saves the state now and
     // then and loads an earlier one, as a host loading a preset in play.
-    const auto end = juce::Time::getMillisecondCounter() + 400;
     int saves = 0;
     juce::MemoryBlock earlier;
-    while (juce::Time::getMillisecondCounter() < end)
+    while (! audioDone.load() || saves < savesToMake)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         juce::MemoryBlock state;
@@ -402,14 +411,13 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
             earlier = state;
     }
 
-    stop.store (true);
     fuzzer.join();
     audio.join();
     plugin->releaseResources();
 
     EXPECT_EQ (badSamples.load(), 0);
-    EXPECT_GT (blocksRendered.load(), 10);
-    EXPECT_GT (saves, 0);
+    EXPECT_GE (parameterChanges.load(), parameterChangesToMake);
+    EXPECT_GE (saves, savesToMake);
 }
 
 TEST_P (HostValidationTest, StateRoundTripsAndJunkStateChangesNothing)

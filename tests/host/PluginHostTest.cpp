@@ -226,6 +226,12 @@ TEST_P (PluginHostTest, StateCarriesEveryParameterIntoAFreshInstance)
     buffer.clear();
     restored->processBlock (buffer, midi);
 
+    // A restore on the host's thread reaches the plug-in's tree on its own
+    // message thread, which then tells the host; JUCE's LV2 host hears of it
+    // with the next block.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    restored->processBlock (buffer, midi);
+
     const auto restoredParams = ownParameters (*restored);
     const auto expected = quorlin::test::expectedParameters();
 

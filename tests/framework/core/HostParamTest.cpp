@@ -545,7 +545,7 @@ TEST (HostParamQueue, APostedTransferIsCancelledWhenAnotherThreadDestroysTheProc
     EXPECT_EQ (watcher.writes, 0);
 }
 
-TEST (HostParamQueue, OfflineRenderingMovesHostValuesItself)
+TEST (HostParamQueue, OfflineRenderingHandsHostValuesToTheMessageThread)
 {
     ParamProcessor processor;
     PropertyWatcher watcher (processor.bandsTree, bandId);
@@ -556,12 +556,17 @@ TEST (HostParamQueue, OfflineRenderingMovesHostValuesItself)
     block.clear();
     juce::MidiBuffer midi;
 
-    // No editor open: the block moves the value at once, on the render thread.
+    // No editor open: the block posts the transfer, as the tree is the
+    // message thread's alone; the timer need not run for it.
+    const auto before = static_cast<double> (processor.bandsTree[bandId]);
     processor.band->setValue (1.0f);
     processor.processBlock (block, midi);
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), before);
+
+    dispatchMessagesUntil ([&] { return watcher.writes == 1; });
     EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), 24.0);
 
-    // With an editor open the tree is left to the message thread.
+    // With an editor open, the same.
     processor.paramsTree.setProperty (hvk::id::editorsopen, 1, nullptr);
     processor.band->setValue (0.0f);
     processor.processBlock (block, midi);

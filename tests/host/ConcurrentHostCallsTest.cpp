@@ -1,0 +1,247 @@
+// Host calls from several threads at once, through the built VST3 and LV2, as
+// busy hosts make them: one thread renders, one sets parameters, one saves,
+// restores, prepares and releases, while the host's message loop and the
+// plug-in's own message thread run. Many load-run-unload cycles, bounded in
+// time; the process must survive them, every block must stay finite and the
+// instance must end in the state it was last given.
+#include "host/HostedRender.h"
+#include "host/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using namespace quorlin::test;
+
+    constexpr int numOwnParams = 15;
+    constexpr int blockSize = 256;
+    constexpr double sampleRate = 48000.0;
+
+    /** Each cycle ends once every thread has done this much, so a loaded
+        machine takes longer but checks no less. */
+    constexpr int blocksPerCycle = 400;
+    constexpr int stateCallsPerCycle = 150;
+
+    /** Cycles stop starting once this much time has gone (at least two run). */
+    constexpr juce::uint32 cycleBudgetMs = 12000;
+    constexpr int maxCycles = 8;
+
+    std::vector<float> ownValues (juce::AudioPluginInstance& plugin, PluginFormatKind kind)
+    {
+        std::vector<float> values;
+        for (int i = 0; i < numOwnParams; ++i)
+        {
+            auto* param = ownParameter (plugin, kind, i);
+            values.push_back (param != nullptr ? param->getValue() : -1.0f);
+        }
+        return values;
+    }
+
+    /** Parameters to fixed, distinct values (bypass and listen stay off, so
+        the engine renders), then the state that holds them. */
+    juce::MemoryBlock makeState (juce::AudioPluginInstance& plugin, PluginFormatKind kind, float offset)
+    {
+        for (int i = resolutionParam; i < numOwnParams; ++i)
+            if (auto* param = ownParameter (plugin, kind, i))
+                param->setValueNotifyingHost (std::fmod (offset + 0.07f * (float) i, 1.0f));
+
+        settle (plugin, blockSize);
+        settle (plugin, blockSize);
+
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
+    int countBadSamples (const juce::AudioBuffer<float>& block)
+    {
+        int bad = 0;
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                bad += std::isfinite (block.getSample (c, i)) && std::abs (block.getSample (c, i)) < 1000.0f ? 0 : 1;
+        return bad;
+    }
+
+    /** The fastest redraw rate a user can pick: the plug-in's timer then
+        works on its tree every 4 ms, beside the host's calls. */
+    void writeFastRedrawSetting()
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                .getChildFile ("Havelund/com.havelund.quorlin");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (folder.getChildFile ("Quorlin.settings")
+                         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<PROPERTIES>\n  <VALUE name=\"guirate\" val=\"250.0\"/>\n</PROPERTIES>\n"));
+    }
+
+    class ConcurrentHostCallsTest : public ::testing::TestWithParam<PluginFormatKind>
+    {
+    protected:
+        void SetUp() override { writeFastRedrawSetting(); }
+
+        /** One load-run-unload cycle. */
+        void runCycle (int cycle)
+        {
+            SCOPED_TRACE ("cycle " + std::to_string (cycle));
+
+            juce::String error;
+            auto plugin = loadQuorlin (GetParam(), error);
+            ASSERT_NE (plugin, nullptr) << error;
+            prepareHosted (*plugin, sampleRate, blockSize);
+            settle (*plugin, blockSize);
+
+            const auto stateA = makeState (*plugin, GetParam(), 0.11f);
+            const auto valuesA = ownValues (*plugin, GetParam());
+            const auto stateB = makeState (*plugin, GetParam(), 0.53f);
+            const auto valuesB = ownValues (*plugin, GetParam());
+            ASSERT_NE (valuesA, valuesB);
+
+            // The host's callback lock: no host renders while it prepares.
+            std::mutex callbackLock;
+            std::atomic<int> blocksRendered { 0 };
+            std::atomic<int> stateCalls { 0 };
+            std::atomic<int> badSamples { 0 };
+            std::atomic<bool> stopParameters { false };
+
+            std::thread render ([&]
+            {
+                juce::Random random (cycle);
+                juce::AudioBuffer<float> block (2, blockSize);
+                juce::MidiBuffer midi;
+
+                for (int b = 0; b < blocksPerCycle; ++b)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < blockSize; ++i)
+                            block.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+
+                    {
+                        const std::lock_guard<std::mutex> lock (callbackLock);
+                        plugin->processBlock (block, midi);
+                    }
+
+                    badSamples += countBadSamples (block);
+                    ++blocksRendered;
+                }
+            });
+
+            std::thread parameters ([&]
+            {
+                juce::Random random (100 + cycle);
+                const auto& params = plugin->getParameters();
+
+                while (! stopParameters.load())
+                {
+                    params[random.nextInt (params.size())]->setValue (random.nextFloat());
+                    std::this_thread::yield();
+                }
+            });
+
+            std::thread stateCallsThread ([&]
+            {
+                juce::Random random (200 + cycle);
+
+                for (int n = 0; n < stateCallsPerCycle; ++n)
+                {
+                    switch (random.nextInt (5))
+                    {
+                        case 0: plugin->setStateInformation (stateA.getData(), (int) stateA.getSize()); break;
+                        case 1: plugin->setStateInformation (stateB.getData(), (int) stateB.getSize()); break;
+                        case 2:
+                        {
+                            const std::lock_guard<std::mutex> lock (callbackLock);
+                            plugin->releaseResources();
+                            plugin->prepareToPlay (sampleRate, blockSize);
+                            break;
+                        }
+                        default:
+                        {
+                            juce::MemoryBlock saved;
+                            plugin->getStateInformation (saved);
+                            EXPECT_GT (saved.getSize(), 0u);
+                            break;
+                        }
+                    }
+
+                    ++stateCalls;
+                    std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (2000)));
+                }
+            });
+
+            // The host's message loop keeps running meanwhile, as in a host.
+            while (blocksRendered.load() < blocksPerCycle || stateCalls.load() < stateCallsPerCycle)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+            render.join();
+            stateCallsThread.join();
+            stopParameters.store (true);
+            parameters.join();
+
+            EXPECT_EQ (badSamples.load(), 0);
+
+            // Hosts deliver parameter changes with the next block: let the
+            // last ones arrive before the checks.
+            settle (*plugin, blockSize);
+            settle (*plugin, blockSize);
+
+            // The last state given wins, whatever ran before it: what the host
+            // reads back, and what it saves and restores later. A restore on a
+            // host thread reaches the tree on the plug-in's message thread, and
+            // JUCE's LV2 host hears of values only with a block: two blocks
+            // with the message loop running between them.
+            plugin->setStateInformation (stateB.getData(), (int) stateB.getSize());
+            settle (*plugin, blockSize);
+            settle (*plugin, blockSize);
+            expectValues (*plugin, valuesB, "after restoring B");
+
+            juce::MemoryBlock saved;
+            plugin->getStateInformation (saved);
+            plugin->setStateInformation (stateA.getData(), (int) stateA.getSize());
+            settle (*plugin, blockSize);
+            settle (*plugin, blockSize);
+            expectValues (*plugin, valuesA, "after restoring A");
+
+            plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+            settle (*plugin, blockSize);
+            settle (*plugin, blockSize);
+            expectValues (*plugin, valuesB, "after restoring what was saved with B");
+
+            plugin->releaseResources();
+            plugin.reset();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        void expectValues (juce::AudioPluginInstance& plugin, const std::vector<float>& expected, const char* when)
+        {
+            const auto actual = ownValues (plugin, GetParam());
+            for (int i = 0; i < numOwnParams; ++i)
+                EXPECT_NEAR (actual[(size_t) i], expected[(size_t) i], 1.0e-4f) << when << ", parameter " << i;
+        }
+    };
+} // namespace
+
+TEST_P (ConcurrentHostCallsTest, SurvivesRenderParametersAndStateCallsOnSeparateThreads)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+
+    for (int cycle = 0; cycle < maxCycles; ++cycle)
+    {
+        if (cycle >= 2 && juce::Time::getMillisecondCounter() - start > cycleBudgetMs)
+            break;
+
+        runCycle (cycle);
+
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ConcurrentHostCallsTest,
+                          ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
+                          [] (const auto& info) { return formatName (info.param); });
