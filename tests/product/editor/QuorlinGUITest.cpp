@@ -378,9 +378,7 @@ TEST_F (QuorlinGUITest, AnEditorClosedBeforeItsRebuildRunsLeavesTheRebuildWithou
     EXPECT_EQ (static_cast<int> (params()[hvk::id::editorsopen]), 0);
 }
 
-// Switched on once host-thread restores are handed to the message thread: the
-// processor still merges a restored state on the calling thread.
-TEST_F (QuorlinGUITest, DISABLED_AStateRestoredFromAHostThreadReachesTheEditorOnTheMessageThreadOnly)
+TEST_F (QuorlinGUITest, AStateRestoredFromAHostThreadReachesTheEditorOnTheMessageThreadOnly)
 {
     auto& e = editor();
 
