@@ -295,6 +295,13 @@ namespace
             processor.timerTick();
         }
 
+        /** Renders every whole block of `audio` once, in order. */
+        void renderAll (const juce::AudioBuffer<float>& audio)
+        {
+            for (int k = 0; k < audio.getNumSamples() / block.getNumSamples(); ++k)
+                renderBlock (audio, k);
+        }
+
         /** Renders block `index` of `audio` (wrapping round). */
         void renderBlock (const juce::AudioBuffer<float>& audio, int index)
         {
@@ -328,8 +335,7 @@ namespace
 
         // One untimed second first, so that first touches of memory and the
         // filling of every delay line do not count as the worst block.
-        for (int k = 0; k < blocksPerSecond; ++k)
-            plugin.renderBlock (audio, k);
+        plugin.renderAll (audio);
 
         // The reference work runs on the same second after each timed one, so
         // both see the same machine load.
@@ -392,13 +398,10 @@ namespace
         const auto sampleRate = (double) state.range (0);
         const auto blockSize = (int) state.range (1);
         const auto audio = oneSecondOfAudio (sampleRate);
-        const auto blocksPerSecond = audio.getNumSamples() / blockSize;
 
         PreparedPlugin plugin (sampleRate, blockSize);
         plugin.setEditorOpen (state.range (2) != 0);
-
-        for (int k = 0; k < blocksPerSecond; ++k)
-            plugin.renderBlock (audio, k);
+        plugin.renderAll (audio);
 
         ReferenceWork reference (audio, sampleRate, blockSize);
         CacheFlusher flush;
@@ -503,24 +506,18 @@ namespace
         constexpr int extraInstances = 8;
         const auto audio = oneSecondOfAudio (sampleRate);
 
-        const auto renderSecond = [&] (PreparedPlugin& plugin)
-        {
-            for (int k = 0; k < audio.getNumSamples() / blockSize; ++k)
-                plugin.renderBlock (audio, k);
-        };
-
         for (auto _ : state)
         {
             std::vector<std::unique_ptr<PreparedPlugin>> plugins;
             plugins.push_back (std::make_unique<PreparedPlugin> (sampleRate, blockSize));
-            renderSecond (*plugins.back());
+            plugins.back()->renderAll (audio);
             const auto withOne = residentBytes();
             const auto heapWithOne = heapBytesInUse();
 
             for (int i = 0; i < extraInstances; ++i)
             {
                 plugins.push_back (std::make_unique<PreparedPlugin> (sampleRate, blockSize));
-                renderSecond (*plugins.back());
+                plugins.back()->renderAll (audio);
             }
 
             state.counters["bytes_per_instance"] = (residentBytes() - withOne) / extraInstances;

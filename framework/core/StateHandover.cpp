@@ -70,17 +70,15 @@ namespace hvk
         return pendingState.isValid() || pendingProgramName.has_value();
     }
 
+    StateHandover::Handles StateHandover::copyHandles() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return { snapshot, pendingState, pendingProgramName };
+    }
+
     juce::ValueTree StateHandover::copyCurrentState() const
     {
-        juce::ValueTree base, pending;
-        std::optional<juce::String> programName;
-
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            base = snapshot;
-            pending = pendingState;
-            programName = pendingProgramName;
-        }
+        const auto [base, pending, programName] = copyHandles();
 
         if (! base.isValid())
             return {};
@@ -98,15 +96,7 @@ namespace hvk
 
     juce::String StateHandover::currentProgramName() const
     {
-        juce::ValueTree base, pending;
-        std::optional<juce::String> programName;
-
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            base = snapshot;
-            pending = pendingState;
-            programName = pendingProgramName;
-        }
+        const auto [base, pending, programName] = copyHandles();
 
         if (programName.has_value())
             return *programName;

@@ -58,6 +58,15 @@ namespace hvk
         juce::String currentProgramName() const;
 
     private:
+        /** The snapshot and what waits over it, taken together under the lock. */
+        struct Handles
+        {
+            juce::ValueTree snapshot, pendingState;
+            std::optional<juce::String> programName;
+        };
+
+        Handles copyHandles() const;
+
         mutable std::mutex mutex;
         juce::ValueTree snapshot;
         juce::ValueTree pendingState;

@@ -3,28 +3,12 @@
 // that restores to exactly itself, so no load can make the next session
 // unreadable or grow it on every save.
 
-#include "FuzzSupport.h"
-
-#include "processor/QuorlinAudioProcessor.h"
+#include "FuzzedProcessor.h"
 
 #include <cstdlib>
-#include <memory>
 
 namespace
 {
-    struct Instance
-    {
-        Instance()
-        {
-            fuzz::initialise();
-            processor = std::make_unique<QuorlinAudioProcessor>();
-            processor->getStateInformation (defaults);
-        }
-
-        std::unique_ptr<QuorlinAudioProcessor> processor;
-        juce::MemoryBlock defaults;
-    };
-
     juce::MemoryBlock saveState (juce::AudioProcessor& processor)
     {
         juce::MemoryBlock block;
@@ -35,11 +19,8 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static Instance instance;
-    auto& processor = *instance.processor;
-
-    // Every input starts from the same instance state.
-    processor.setStateInformation (instance.defaults.getData(), static_cast<int> (instance.defaults.getSize()));
+    static fuzz::FuzzedProcessor instance;
+    auto& processor = instance.restarted();
 
     processor.setStateInformation (data, static_cast<int> (size));
 

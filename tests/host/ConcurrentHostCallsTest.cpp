@@ -19,7 +19,6 @@ namespace
 {
     using namespace quorlin::test;
 
-    constexpr int numOwnParams = 15;
     constexpr int blockSize = 256;
     constexpr double sampleRate = 48000.0;
 
@@ -31,17 +30,6 @@ namespace
     /** Cycles stop starting once this much time has gone (at least two run). */
     constexpr juce::uint32 cycleBudgetMs = 12000;
     constexpr int maxCycles = 8;
-
-    std::vector<float> ownValues (juce::AudioPluginInstance& plugin, PluginFormatKind kind)
-    {
-        std::vector<float> values;
-        for (int i = 0; i < numOwnParams; ++i)
-        {
-            auto* param = ownParameter (plugin, kind, i);
-            values.push_back (param != nullptr ? param->getValue() : -1.0f);
-        }
-        return values;
-    }
 
     /** Parameters to fixed, distinct values (bypass and listen stay off, so
         the engine renders), then the state that holds them. */

@@ -24,8 +24,6 @@ namespace
 
     constexpr int validationBlockSizes[] = {1, 2, 7, 31, 64, 256, 511, 1024, 2048, 4096, 8192};
 
-    constexpr int numOwnParams = 15;
-
     /** Collects what every rendered block must satisfy. The plug-in's last
         step clamps to +-1000, so a sample at the clamp counts as bad too. */
     struct OutputCheck
@@ -50,18 +48,6 @@ namespace
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
-    }
-
-    /** Normalised values of the plug-in's own parameters, in index order. */
-    std::vector<float> ownValues (juce::AudioPluginInstance& plugin, PluginFormatKind kind)
-    {
-        std::vector<float> values;
-        for (int i = 0; i < numOwnParams; ++i)
-        {
-            auto* param = ownParameter (plugin, kind, i);
-            values.push_back (param != nullptr ? param->getValue() : -1.0f);
-        }
-        return values;
     }
 
     /** Each of the plug-in's own parameters reads as it did when `expected` was taken. */

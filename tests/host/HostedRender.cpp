@@ -29,6 +29,17 @@ namespace quorlin::test
         return nullptr;
     }
 
+    std::vector<float> ownValues (juce::AudioPluginInstance& plugin, PluginFormatKind kind)
+    {
+        std::vector<float> values;
+        for (int i = 0; i < numOwnParams; ++i)
+        {
+            auto* param = ownParameter (plugin, kind, i);
+            values.push_back (param != nullptr ? param->getValue() : -1.0f);
+        }
+        return values;
+    }
+
     void prepareHosted (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
     {
         // JUCE's VST3 host skips a prepare while active at the rate and block

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <vector>
 
 namespace quorlin::test
 {
@@ -17,11 +18,18 @@ namespace quorlin::test
         firstBandParam = 4
     };
 
-    /** The plug-in's own parameter `index` (0..14) as the hosted instance
+    /** The plug-in's own parameter `index` (0 to numOwnParams - 1) as the hosted instance
         shows it, or null. JUCE's VST3 host lists them in index order; its LV2
         host lists a bypass of its own first and the rest sorted by URI, so
         there they are found by the URI's index. */
     juce::AudioProcessorParameter* ownParameter (juce::AudioPluginInstance& plugin, PluginFormatKind kind, int index);
+
+    /** How many parameters of its own the plug-in shows a host. */
+    constexpr int numOwnParams = 15;
+
+    /** Normalised values of the plug-in's own parameters, in index order
+        (-1 for one the instance does not show). */
+    std::vector<float> ownValues (juce::AudioPluginInstance& plugin, PluginFormatKind kind);
 
     /** Configures two channels in and out and prepares the instance. JUCE's
         LV2 host re-instantiates the plug-in here, so parameters are set after

@@ -4,6 +4,7 @@
 // refused with nothing changed, or cleaned so that what it leaves saves a
 // state that restores to the same values.
 
+#include "BinaryTreeBytes.h"
 #include "StateTestSupport.h"
 
 #include <cmath>
@@ -42,7 +43,7 @@ namespace
         out.writeByte (0);
         value.writeToStream (out);
         out.writeCompressedInt (0);
-        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+        return binarytree::bytesOf (out);
     }
 
     /** A binary state with magic "Quorlin" and a root property "x" holding
@@ -55,12 +56,9 @@ namespace
         out.write ("magic", 6);
         juce::var ("Quorlin").writeToStream (out);
         out.write ("x", 2);
-        out.writeCompressedInt (static_cast<int> (text.size()) + 2);
-        out.writeByte (5); // JUCE's marker for a text value
-        out.write (text.data(), text.size());
-        out.writeByte (0);
+        binarytree::writeRawText (out, text);
         out.writeCompressedInt (0);
-        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+        return binarytree::bytesOf (out);
     }
 
     /** An XML state whose preset description is the raw bytes. */
@@ -81,7 +79,7 @@ namespace
 
         juce::MemoryOutputStream out;
         state.writeToStream (out);
-        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+        return binarytree::bytesOf (out);
     }
 
     std::string deeplyNested (int depth)

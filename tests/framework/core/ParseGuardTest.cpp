@@ -1,5 +1,7 @@
 #include "core/ParseGuard.h"
 
+#include "BinaryTreeBytes.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
@@ -41,7 +43,7 @@ namespace
         out.writeByte (0);
         value.writeToStream (out);
         out.writeCompressedInt (0);
-        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+        return binarytree::bytesOf (out);
     }
 
     /** A binary tree whose root carries one text property given as raw bytes. */
@@ -51,12 +53,9 @@ namespace
         out.write ("plugindata", 11);
         out.writeCompressedInt (1);
         out.write ("x", 2);
-        out.writeCompressedInt (static_cast<int> (text.size()) + 2);
-        out.writeByte (5); // JUCE's marker for a text value
-        out.write (text.data(), text.size());
-        out.writeByte (0);
+        binarytree::writeRawText (out, text);
         out.writeCompressedInt (0);
-        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+        return binarytree::bytesOf (out);
     }
 } // namespace
 
