@@ -12,8 +12,8 @@
 
 #include "core/Identifiers.h"
 #include "dsp/SpectrumPoint.h"
-#include "gui/ColorScheme.h"
-#include "gui/PluginEditor.h"
+#include "gui/look/ColorScheme.h"
+#include "gui/editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 

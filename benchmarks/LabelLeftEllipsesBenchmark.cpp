@@ -1,8 +1,8 @@
 // The left-ellipsis label's paint for preset names of growing length, beside
 // the cost of laying the name out once: a paint should cost little more.
-#include "gui/EmbeddedTypefaces.h"
-#include "gui/LabelLeftEllipses.h"
-#include "gui/LookNFeel.h"
+#include "gui/look/EmbeddedTypefaces.h"
+#include "gui/widgets/LabelLeftEllipses.h"
+#include "gui/look/LookNFeel.h"
 
 #include <benchmark/benchmark.h>
 

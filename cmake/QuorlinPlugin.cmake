@@ -37,7 +37,7 @@ file(GLOB_RECURSE QUORLIN_SOURCES CONFIGURE_DEPENDS
 target_sources(Quorlin PRIVATE ${QUORLIN_SOURCES})
 
 # The editor's two typefaces live inside the library as constant byte blocks;
-# only framework/gui/EmbeddedTypefaces.cpp includes the generated header.
+# only framework/gui/look/EmbeddedTypefaces.cpp includes the generated header.
 juce_add_binary_data(QuorlinFontData
     HEADER_NAME MevolaFontData.h
     NAMESPACE MevolaFontData

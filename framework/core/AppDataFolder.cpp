@@ -1,4 +1,4 @@
-#include "AppDataFolder.h"
+#include "core/AppDataFolder.h"
 
 #include "platform/UserDataDirectory.h"
 

@@ -1,4 +1,4 @@
-#include "DataTree.h"
+#include "core/DataTree.h"
 
 namespace hvk
 {

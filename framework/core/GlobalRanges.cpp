@@ -1,6 +1,6 @@
-#include "GlobalRanges.h"
+#include "core/GlobalRanges.h"
 
-#include "ValueText.h"
+#include "core/ValueText.h"
 
 namespace hvk::pr
 {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ParameterRange.h"
-#include "ParameterRangeEvenInt.h"
-#include "ParameterRangeInt.h"
-#include "ParameterRangeMidiNote.h"
-#include "ParameterRangeOnOff.h"
-#include "ParameterRangePower.h"
-#include "ParameterRangePowerSym.h"
-#include "StaticRange.h"
+#include "core/ParameterRange.h"
+#include "core/ParameterRangeEvenInt.h"
+#include "core/ParameterRangeInt.h"
+#include "core/ParameterRangeMidiNote.h"
+#include "core/ParameterRangeOnOff.h"
+#include "core/ParameterRangePower.h"
+#include "core/ParameterRangePowerSym.h"
+#include "core/StaticRange.h"
 
 /** The framework's shared ranges, each with 3 significant digits.
 

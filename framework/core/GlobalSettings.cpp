@@ -1,7 +1,7 @@
-#include "GlobalSettings.h"
+#include "core/GlobalSettings.h"
 
-#include "AppDataFolder.h"
-#include "ParseGuard.h"
+#include "core/AppDataFolder.h"
+#include "core/ParseGuard.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "GuiEvents.h"
+#include "core/GuiEvents.h"
 
-#include "Identifiers.h"
+#include "core/Identifiers.h"
 
 namespace hvk
 {

@@ -1,7 +1,7 @@
-#include "HostParam.h"
+#include "core/HostParam.h"
 
-#include "ParameterRangeOnOff.h"
-#include "PluginProcessor.h"
+#include "core/ParameterRangeOnOff.h"
+#include "core/PluginProcessor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterRange.h"
+#include "core/ParameterRange.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

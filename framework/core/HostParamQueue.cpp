@@ -1,4 +1,4 @@
-#include "HostParamQueue.h"
+#include "core/HostParamQueue.h"
 
 #include <algorithm>
 #include <mutex>

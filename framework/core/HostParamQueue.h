@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../platform/RecursivePriorityMutex.h"
+#include "platform/RecursivePriorityMutex.h"
 
 #include <boost/container/flat_set.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StaticIdentifier.h"
+#include "core/StaticIdentifier.h"
 
 /** The framework's vocabulary of data-tree keys (node types and property
     names). Every key's text is the key itself, all lower case. */

@@ -1,6 +1,6 @@
-#include "ParameterRange.h"
+#include "core/ParameterRange.h"
 
-#include "ValueText.h"
+#include "core/ValueText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ParameterRangeEvenInt.h"
+#include "core/ParameterRangeEvenInt.h"
 
-#include "ValueText.h"
+#include "core/ValueText.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "ParameterRangeFrequency.h"
+#include "core/ParameterRangeFrequency.h"
 
-#include "Tuning.h"
-#include "ValueText.h"
+#include "core/Tuning.h"
+#include "core/ValueText.h"
 
 #include <cmath>
 

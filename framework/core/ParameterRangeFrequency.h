@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterRangeLog.h"
+#include "core/ParameterRangeLog.h"
 
 namespace hvk
 {

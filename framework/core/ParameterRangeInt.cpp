@@ -1,6 +1,6 @@
-#include "ParameterRangeInt.h"
+#include "core/ParameterRangeInt.h"
 
-#include "ValueText.h"
+#include "core/ValueText.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ParameterRangeLog.h"
+#include "core/ParameterRangeLog.h"
 
 #include <algorithm>
 #include <cmath>

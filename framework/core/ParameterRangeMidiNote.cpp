@@ -1,6 +1,6 @@
-#include "ParameterRangeMidiNote.h"
+#include "core/ParameterRangeMidiNote.h"
 
-#include "ValueText.h"
+#include "core/ValueText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

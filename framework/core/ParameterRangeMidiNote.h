@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterRangeInt.h"
+#include "core/ParameterRangeInt.h"
 
 namespace hvk
 {

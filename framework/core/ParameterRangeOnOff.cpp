@@ -1,6 +1,6 @@
-#include "ParameterRangeOnOff.h"
+#include "core/ParameterRangeOnOff.h"
 
-#include "ValueText.h"
+#include "core/ValueText.h"
 
 #include <cmath>
 

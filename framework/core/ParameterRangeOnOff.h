@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterRange.h"
+#include "core/ParameterRange.h"
 
 namespace hvk
 {

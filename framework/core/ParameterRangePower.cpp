@@ -1,4 +1,4 @@
-#include "ParameterRangePower.h"
+#include "core/ParameterRangePower.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ParameterRangePowerSym.h"
+#include "core/ParameterRangePowerSym.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ParseGuard.h"
+#include "core/ParseGuard.h"
 
 #include <cstring>
 

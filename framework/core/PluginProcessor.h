@@ -1,12 +1,12 @@
 #pragma once
 
-#include "GlobalSettings.h"
-#include "HostParam.h"
-#include "HostParamQueue.h"
-#include "ParameterRangeFrequency.h"
-#include "SoftBypass.h"
-#include "StateFormat.h"
-#include "StateHandover.h"
+#include "core/GlobalSettings.h"
+#include "core/HostParam.h"
+#include "core/HostParamQueue.h"
+#include "core/ParameterRangeFrequency.h"
+#include "core/SoftBypass.h"
+#include "core/StateFormat.h"
+#include "core/StateHandover.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -291,6 +291,12 @@ namespace hvk
         void applyPendingHostChanges();
 
     private:
+        /** True where the caller may read and write the live tree itself: on
+            the message thread, or on any thread before activation, while the
+            constructing thread still owns the tree. Elsewhere the work is
+            handed over to the message thread. */
+        bool callerOwnsLiveTree() const noexcept;
+
         /** Runs handed-over work on the message thread, coalescing triggers from any thread. */
         class MessageThreadWork : public juce::AsyncUpdater
         {

@@ -1,6 +1,6 @@
-#include "PresetFiles.h"
+#include "core/PresetFiles.h"
 
-#include "AppDataFolder.h"
+#include "core/AppDataFolder.h"
 
 namespace hvk
 {

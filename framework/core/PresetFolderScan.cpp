@@ -1,6 +1,6 @@
-#include "PresetFolderScan.h"
+#include "core/PresetFolderScan.h"
 
-#include "PresetFiles.h"
+#include "core/PresetFiles.h"
 
 #include <filesystem>
 

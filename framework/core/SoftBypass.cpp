@@ -1,4 +1,4 @@
-#include "SoftBypass.h"
+#include "core/SoftBypass.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DelayLine.h"
+#include "core/DelayLine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "StateFormat.h"
+#include "core/StateFormat.h"
 
-#include "Identifiers.h"
+#include "core/Identifiers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParseGuard.h"
+#include "core/ParseGuard.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

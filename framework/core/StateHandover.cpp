@@ -1,7 +1,7 @@
-#include "StateHandover.h"
+#include "core/StateHandover.h"
 
-#include "Identifiers.h"
-#include "StateFormat.h"
+#include "core/Identifiers.h"
+#include "core/StateFormat.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ValueText.h"
+#include "core/ValueText.h"
 
 #include <algorithm>
 #include <array>

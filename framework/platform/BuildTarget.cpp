@@ -1,4 +1,4 @@
-#include "BuildTarget.h"
+#include "platform/BuildTarget.h"
 
 namespace hvk::platform
 {

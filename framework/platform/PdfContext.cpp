@@ -1,6 +1,6 @@
-#include "PdfContext.h"
+#include "platform/PdfContext.h"
 
-#include "ScopedPdfSnapshot.h"
+#include "platform/ScopedPdfSnapshot.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -1,4 +1,4 @@
-#include "RecursivePriorityMutex.h"
+#include "platform/RecursivePriorityMutex.h"
 
 namespace hvk
 {

@@ -1,4 +1,4 @@
-#include "ScopedPdfSnapshot.h"
+#include "platform/ScopedPdfSnapshot.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "UserDataDirectory.h"
+#include "platform/UserDataDirectory.h"
 
 #include <cstdlib>
 

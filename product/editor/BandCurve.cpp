@@ -1,4 +1,4 @@
-#include "BandCurve.h"
+#include "editor/BandCurve.h"
 
 #include <cstddef>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FrequencyView.h"
+#include "editor/FrequencyView.h"
 
-#include "gui/ComboBoxLargeItems.h"
-#include "gui/GearButton.h"
-#include "gui/IconButtonVT.h"
-#include "gui/PresetSection.h"
-#include "gui/hvKnob2.h"
+#include "gui/widgets/ComboBoxLargeItems.h"
+#include "gui/widgets/GearButton.h"
+#include "gui/widgets/IconButtonVT.h"
+#include "gui/presets/PresetSection.h"
+#include "gui/widgets/hvKnob2.h"
 
 /** The widget classes the product editor builds its children from. */
 namespace quorlin::widgets

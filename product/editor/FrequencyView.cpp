@@ -1,6 +1,6 @@
-#include "FrequencyView.h"
+#include "editor/FrequencyView.h"
 
-#include "BandCurve.h"
+#include "editor/BandCurve.h"
 
 #include "processor/QuorlinIdentifiers.h"
 #include "processor/QuorlinRanges.h"
@@ -8,10 +8,10 @@
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
 #include "core/ValueText.h"
-#include "gui/ColorIdentifiers.h"
-#include "gui/PluginEditor.h"
-#include "gui/PopupValueEditor.h"
-#include "gui/TypedValue.h"
+#include "gui/look/ColorIdentifiers.h"
+#include "gui/editor/PluginEditor.h"
+#include "gui/widgets/PopupValueEditor.h"
+#include "gui/widgets/TypedValue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "core/DataTree.h"
 #include "dsp/MonotoneSpline.h"
 #include "dsp/SpectrumPoint.h"
-#include "gui/DisplayAxisParameterRange.h"
-#include "gui/FreqDisplay.h"
-#include "gui/GraphDisplayMouseGuide.h"
-#include "gui/PluginComponent.h"
+#include "gui/graph/DisplayAxisParameterRange.h"
+#include "gui/graph/FreqDisplay.h"
+#include "gui/graph/GraphDisplayMouseGuide.h"
+#include "gui/editor/PluginComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

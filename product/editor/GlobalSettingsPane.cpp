@@ -1,10 +1,10 @@
-#include "GlobalSettingsPane.h"
+#include "editor/GlobalSettingsPane.h"
 
 #include "core/AppDataFolder.h"
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
-#include "gui/ColorIdentifiers.h"
-#include "gui/Icons.h"
+#include "gui/look/ColorIdentifiers.h"
+#include "gui/look/Icons.h"
 #include "platform/DesktopOpener.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EditorWidgets.h"
+#include "editor/EditorWidgets.h"
 
-#include "gui/PluginComponent.h"
-#include "gui/PluginEditor.h"
+#include "gui/editor/PluginComponent.h"
+#include "gui/editor/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "QuorlinGUI.h"
+#include "editor/QuorlinGUI.h"
 
 #include "processor/QuorlinAudioProcessor.h"
 #include "processor/QuorlinIdentifiers.h"
@@ -7,10 +7,10 @@
 #include "core/AppDataFolder.h"
 #include "core/GlobalRanges.h"
 #include "core/Identifiers.h"
-#include "gui/ColorIdentifiers.h"
-#include "gui/FontHelpers.h"
-#include "gui/Icons.h"
-#include "gui/ScalablePluginEditor.h"
+#include "gui/look/ColorIdentifiers.h"
+#include "gui/look/FontHelpers.h"
+#include "gui/look/Icons.h"
+#include "gui/editor/ScalablePluginEditor.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EditorWidgets.h"
-#include "GlobalSettingsPane.h"
+#include "editor/EditorWidgets.h"
+#include "editor/GlobalSettingsPane.h"
 
 #include "core/DataTree.h"
-#include "gui/GUIBlocker.h"
-#include "gui/PluginEditor.h"
+#include "gui/editor/GUIBlocker.h"
+#include "gui/editor/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

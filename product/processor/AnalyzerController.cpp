@@ -1,6 +1,6 @@
-#include "AnalyzerController.h"
+#include "processor/AnalyzerController.h"
 
-#include "QuorlinIdentifiers.h"
+#include "processor/QuorlinIdentifiers.h"
 #include "core/Identifiers.h"
 
 #include <juce_core/juce_core.h>

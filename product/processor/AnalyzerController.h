@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeltaAnalyzer.h"
+#include "processor/DeltaAnalyzer.h"
 
 #include "core/DataTree.h"
 

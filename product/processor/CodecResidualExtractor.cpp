@@ -1,4 +1,4 @@
-#include "CodecResidualExtractor.h"
+#include "processor/CodecResidualExtractor.h"
 
 #include <opus_custom.h>
 

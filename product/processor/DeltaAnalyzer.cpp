@@ -1,4 +1,4 @@
-#include "DeltaAnalyzer.h"
+#include "processor/DeltaAnalyzer.h"
 
 #include "platform/VectorOps.h"
 

@@ -1,4 +1,4 @@
-#include "GainRamp.h"
+#include "processor/GainRamp.h"
 
 void GainRamp::prepare (double newSampleRate) noexcept
 {

@@ -1,9 +1,9 @@
-#include "QuorlinAudioProcessor.h"
+#include "processor/QuorlinAudioProcessor.h"
 
 #include "editor/QuorlinGUI.h"
 
-#include "QuorlinIdentifiers.h"
-#include "QuorlinRanges.h"
+#include "processor/QuorlinIdentifiers.h"
+#include "processor/QuorlinRanges.h"
 
 #include "core/GlobalRanges.h"
 #include "core/Identifiers.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AnalyzerController.h"
-#include "CodecResidualExtractor.h"
-#include "GainRamp.h"
-#include "RateConverter.h"
+#include "processor/AnalyzerController.h"
+#include "processor/CodecResidualExtractor.h"
+#include "processor/GainRamp.h"
+#include "processor/RateConverter.h"
 
 #include "core/DataTree.h"
 #include "core/PluginProcessor.h"

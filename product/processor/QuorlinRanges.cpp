@@ -1,4 +1,4 @@
-#include "QuorlinRanges.h"
+#include "processor/QuorlinRanges.h"
 
 #include "core/ValueText.h"
 

@@ -1,4 +1,4 @@
-#include "RateConverter.h"
+#include "processor/RateConverter.h"
 
 #include <speex/speex_resampler.h>
 

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a colour-scheme file, loaded by name as the editor does.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "gui/ColorScheme.h"
+#include "gui/look/ColorScheme.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 // One processor for the whole fuzzing run, set back to the state it started
 // with before each input, so that no input depends on the ones before it.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "processor/QuorlinAudioProcessor.h"
 

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a preset file, loaded as the editor asks for it: a
 // `loadprogram` event posted into the processor's mailbox.
 
-#include "FuzzedProcessor.h"
+#include "fuzz/FuzzedProcessor.h"
 
 #include "core/Identifiers.h"
 #include "core/PresetFiles.h"

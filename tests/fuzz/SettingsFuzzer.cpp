@@ -2,7 +2,7 @@
 // it: the shared file object is created (the first instance) and re-read from
 // disk (every instance), then deleted with the last instance.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "core/GlobalSettings.h"
 #include "core/Identifiers.h"

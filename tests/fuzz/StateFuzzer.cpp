@@ -3,7 +3,7 @@
 // that restores to exactly itself, so no load can make the next session
 // unreadable or grow it on every save.
 
-#include "FuzzedProcessor.h"
+#include "fuzz/FuzzedProcessor.h"
 
 #include <cstdlib>
 

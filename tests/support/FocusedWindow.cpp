@@ -1,4 +1,4 @@
-#include "FocusedWindow.h"
+#include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ReferenceImages.h"
+#include "support/ReferenceImages.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "StateTestSupport.h"
+#include "framework/core/StateTestSupport.h"
 
 using statetest::StateTestProcessor;
 

@@ -1,5 +1,5 @@
 // How saved states and presets meet the host parameters.
-#include "StateTestSupport.h"
+#include "framework/core/StateTestSupport.h"
 
 using statetest::applyText;
 using statetest::presetXml;

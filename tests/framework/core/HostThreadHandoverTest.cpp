@@ -2,7 +2,7 @@
 // live tree alone: restores are merged on the message thread, saves read the
 // snapshot it keeps, prepares and program names are handed over, and the
 // host hears of changes only once the tree work is done.
-#include "StateTestSupport.h"
+#include "framework/core/StateTestSupport.h"
 
 #include <functional>
 #include <thread>

@@ -4,8 +4,8 @@
 // refused with nothing changed, or cleaned so that what it leaves saves a
 // state that restores to the same values.
 
-#include "BinaryTreeBytes.h"
-#include "StateTestSupport.h"
+#include "framework/core/BinaryTreeBytes.h"
+#include "framework/core/StateTestSupport.h"
 
 #include <cmath>
 #include <limits>

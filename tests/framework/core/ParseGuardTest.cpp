@@ -1,6 +1,6 @@
 #include "core/ParseGuard.h"
 
-#include "BinaryTreeBytes.h"
+#include "framework/core/BinaryTreeBytes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

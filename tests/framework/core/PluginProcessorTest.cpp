@@ -2,7 +2,7 @@
 #include "core/PluginProcessor.h"
 #include "core/Tuning.h"
 
-#include "StateTestSupport.h"
+#include "framework/core/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 

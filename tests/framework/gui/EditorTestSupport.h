@@ -4,7 +4,7 @@
 // editor base, standing in for the product's until it has one.
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
-#include "gui/PluginEditor.h"
+#include "gui/editor/PluginEditor.h"
 
 namespace quorlin::test
 {

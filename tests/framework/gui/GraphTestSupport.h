@@ -1,7 +1,7 @@
 #pragma once
 
 // Axes and mouse events for the graph display tests.
-#include "gui/DisplayAxisLinear.h"
+#include "gui/graph/DisplayAxisLinear.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

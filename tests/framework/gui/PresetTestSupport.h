@@ -4,11 +4,11 @@
 // processor for a fresh user with an editor that owns a preset manager, whose
 // dialogs answer from a script instead of waiting for a person.
 
-#include "EditorTestSupport.h"
+#include "framework/gui/EditorTestSupport.h"
 #include "framework/core/StateTestSupport.h"
 
 #include "core/GuiEvents.h"
-#include "gui/PresetGUIManager.h"
+#include "gui/presets/PresetGUIManager.h"
 
 #include <gtest/gtest.h>
 

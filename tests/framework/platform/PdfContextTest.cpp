@@ -1,4 +1,4 @@
-#include "gui/EmbeddedTypefaces.h"
+#include "gui/look/EmbeddedTypefaces.h"
 #include "platform/PdfContext.h"
 #include "platform/ScopedPdfSnapshot.h"
 

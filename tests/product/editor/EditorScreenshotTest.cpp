@@ -1,7 +1,7 @@
 // The editor as the host shows it, in both shipped schemes at 100 % and
 // 200 %, with and without the settings page, against reviewed pictures. The
 // bright one at 100 % is also the README's picture.
-#include "ProductEditorTestSupport.h"
+#include "product/editor/ProductEditorTestSupport.h"
 
 #include "support/ReferenceImages.h"
 

@@ -1,7 +1,7 @@
 // The frequency view inside an editor on the real processor: its mappings,
 // the band editing by mouse, wheel and typed entry (values written and undo
 // steps), the analyzer records it accepts and what it draws.
-#include "../../framework/gui/EditorTestSupport.h"
+#include "framework/gui/EditorTestSupport.h"
 
 #include "editor/BandCurve.h"
 #include "editor/FrequencyView.h"
@@ -10,9 +10,9 @@
 #include "processor/QuorlinRanges.h"
 
 #include "core/Identifiers.h"
-#include "gui/BorderlessPopup.h"
-#include "gui/ColorScheme.h"
-#include "gui/PopupValueEditor.h"
+#include "gui/widgets/BorderlessPopup.h"
+#include "gui/look/ColorScheme.h"
+#include "gui/widgets/PopupValueEditor.h"
 
 #include "support/FocusedWindow.h"
 #include "support/ReferenceImages.h"

@@ -1,4 +1,4 @@
-#include "ProductEditorTestSupport.h"
+#include "product/editor/ProductEditorTestSupport.h"
 
 #include "platform/DesktopOpener.h"
 #include "support/FocusedWindow.h"

@@ -3,13 +3,13 @@
 // A new user's product processor with its editor in the scaling wrapper, as a
 // host opens it.
 #include "framework/core/StateTestSupport.h"
-#include "product/editor/QuorlinGUI.h"
-#include "product/processor/QuorlinAudioProcessor.h"
-#include "product/processor/QuorlinIdentifiers.h"
+#include "editor/QuorlinGUI.h"
+#include "processor/QuorlinAudioProcessor.h"
+#include "processor/QuorlinIdentifiers.h"
 
 #include "core/AppDataFolder.h"
 #include "core/Identifiers.h"
-#include "gui/ScalablePluginEditor.h"
+#include "gui/editor/ScalablePluginEditor.h"
 
 #include <memory>
 

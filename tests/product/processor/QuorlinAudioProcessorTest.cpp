@@ -1,11 +1,11 @@
-#include "product/editor/QuorlinGUI.h"
-#include "product/processor/QuorlinAudioProcessor.h"
-#include "product/processor/QuorlinIdentifiers.h"
+#include "editor/QuorlinGUI.h"
+#include "processor/QuorlinAudioProcessor.h"
+#include "processor/QuorlinIdentifiers.h"
 #include "support/ExpectedParameters.h"
 #include "framework/core/StateTestSupport.h"
 
 #include "core/Identifiers.h"
-#include "gui/ScalablePluginEditor.h"
+#include "gui/editor/ScalablePluginEditor.h"
 
 #include <gtest/gtest.h>
 

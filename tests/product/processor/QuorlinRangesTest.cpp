@@ -1,4 +1,4 @@
-#include "product/processor/QuorlinRanges.h"
+#include "processor/QuorlinRanges.h"
 
 #include "core/ParameterRangeFrequency.h"
 

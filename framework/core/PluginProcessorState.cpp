@@ -1,0 +1,344 @@
+#include "core/PluginProcessor.h"
+
+#include "core/AppDataFolder.h"
+#include "core/Identifiers.h"
+#include "core/PresetFiles.h"
+#include "core/StateFormat.h"
+#include "core/Tuning.h"
+#include "core/ValueText.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <type_traits>
+
+namespace hvk
+{
+    void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+    {
+        juce::ValueTree state;
+
+        if (callerOwnsLiveTree())
+        {
+            if (activated.load (std::memory_order_acquire))
+                runHandedOverWork();
+
+            // A host that sets a parameter and saves at once must save the new
+            // value, also while a transfer posted by the render thread waits.
+            pushHostParameterChangesToPluginData (false);
+            state = makeSavedForm();
+            layHostValuesOver (state);
+        }
+        else
+        {
+            // What the message thread would save: its snapshot, with what is
+            // still on its way to the tree laid over it.
+            state = stateHandover.copyCurrentState();
+            layHostValuesOver (state);
+        }
+
+        stampStateHeader (state);
+        writeStateBytes (state, destData, saveStateAsXml);
+    }
+
+    juce::ValueTree PluginProcessor::makeSavedForm()
+    {
+        auto state = pluginData.createCopy();
+        removeNonStateParts (state);
+        stripRuntimeState (state);
+        return state;
+    }
+
+    void PluginProcessor::layHostValuesOver (juce::ValueTree& state) const
+    {
+        for (size_t i = 0; i < hostParams.size() && i < hostParamPaths.size(); ++i)
+        {
+            const auto* param = hostParams[i];
+            if (hostParamPaths[i].empty() || param->owner == nullptr)
+                continue;
+
+            auto node = findNodeByPath (hostParamPaths[i], state);
+            if (! node.isValid())
+                continue;
+
+            const auto newest = param->value.load();
+            const auto saved = readFiniteNumber (node[param->id]);
+
+            if (! saved.has_value() || narrowToFloat (*saved) != newest)
+                node.setProperty (param->id, static_cast<double> (newest), nullptr);
+        }
+    }
+
+    void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+    {
+        if (callerOwnsLiveTree())
+        {
+            // Whatever a host thread left earlier goes first: it was restored first.
+            if (activated.load (std::memory_order_acquire))
+                runHandedOverWork();
+
+            applyStateInformation (data, sizeInBytes);
+
+            if (activated.load (std::memory_order_acquire))
+                runHandedOverWork();
+            return;
+        }
+
+        handOverState (data, sizeInBytes);
+    }
+
+    void PluginProcessor::handOverState (const void* data, int sizeInBytes)
+    {
+        juce::ValueTree merged;
+        if (loadStateForMerge (data, sizeInBytes, merged).failed())
+            return;
+
+        // The host and the DSP see the restored values at once; the tree
+        // follows on the message thread.
+        std::vector<float> values (hostParams.size(), std::numeric_limits<float>::quiet_NaN());
+
+        for (size_t i = 0; i < hostParams.size() && i < hostParamPaths.size(); ++i)
+        {
+            auto* param = hostParams[i];
+            if (hostParamPaths[i].empty() || param->owner == nullptr)
+                continue;
+
+            const auto number = readFiniteNumber (findNodeByPath (hostParamPaths[i], merged)[param->id]);
+            if (! number.has_value())
+                continue;
+
+            const auto value = narrowToFloat (juce::jlimit (static_cast<double> (param->range->getLowerBound()),
+                                                            static_cast<double> (param->range->getUpperBound()),
+                                                            *number));
+            param->value.store (value);
+            values[i] = value;
+        }
+
+        stateHandover.handOver (merged, std::move (values));
+        messageThreadWork.triggerAsyncUpdate();
+    }
+
+    void PluginProcessor::runHandedOverWork()
+    {
+        jassert (isMessageThread());
+
+        if (! activated.load (std::memory_order_acquire))
+            return;
+
+        {
+            const ScopedTreeWork treeWork (*this);
+
+            auto pending = stateHandover.takePending();
+
+            if (pending.state.isValid())
+                mergeHandedOverState (pending);
+
+            if (pending.programName.has_value())
+                paramsTree.setProperty (id::progname, *pending.programName, nullptr);
+
+            applyRuntimeProperties();
+        }
+
+        if (snapshotStale.load (std::memory_order_acquire))
+            refreshSnapshot();
+    }
+
+    void PluginProcessor::mergeHandedOverState (StateHandover::Pending& pending)
+    {
+        // A host value set after the restore was handed over is newer than
+        // the restored one: the merge must not undo it.
+        std::vector<std::pair<HostParam*, float>> newerHostValues;
+
+        for (size_t i = 0; i < hostParams.size() && i < pending.parameterValues.size(); ++i)
+        {
+            const auto handed = pending.parameterValues[i];
+            const auto now = hostParams[i]->value.load();
+
+            if (! std::isnan (handed) && now != handed)
+                newerHostValues.emplace_back (hostParams[i], now);
+        }
+
+        mergeIntoLiveTree (pending.state);
+        undoManager.clearUndoHistory();
+
+        for (auto& [param, value] : newerHostValues)
+        {
+            param->value.store (value);
+            hostParamQueue->markPending (param);
+        }
+    }
+
+    void PluginProcessor::applyRuntimeProperties()
+    {
+        if (! runtimePropertiesPending.exchange (false, std::memory_order_acquire))
+            return;
+
+        paramsTree.setProperty (id::samplerate, preparedSampleRate.load (std::memory_order_relaxed), nullptr);
+        paramsTree.setProperty (id::wrappertype, static_cast<int> (wrapperType), nullptr);
+        paramsTree.setProperty (id::numinch, preparedInputs.load (std::memory_order_relaxed), nullptr);
+        paramsTree.setProperty (id::numoutch, preparedOutputs.load (std::memory_order_relaxed), nullptr);
+    }
+
+    void PluginProcessor::refreshSnapshot()
+    {
+        snapshotStale.store (false, std::memory_order_release);
+        stateHandover.publishSnapshot (makeSavedForm());
+    }
+
+    void PluginProcessor::markSnapshotStale()
+    {
+        if (snapshotStale.exchange (true, std::memory_order_acq_rel))
+            return;
+
+        // Soon after an edit, not only at the next tick, so that a save on a
+        // host thread sees it.
+        if (activated.load (std::memory_order_acquire))
+            messageThreadWork.triggerAsyncUpdate();
+    }
+
+    PluginProcessor::ScopedTreeWork::~ScopedTreeWork()
+    {
+        if (--processor.treeWorkDepth == 0)
+            processor.sendQueuedNotifications();
+    }
+
+    juce::Result PluginProcessor::applyStateInformation (const void* data, int sizeInBytes)
+    {
+        juce::ValueTree merged;
+        const auto result = loadStateForMerge (data, sizeInBytes, merged);
+        if (result.failed())
+            return result;
+
+        const ScopedTreeWork treeWork (*this);
+
+        if (presetLoading)
+            keepCurrentBypass (merged);
+
+        mergeIntoLiveTree (merged);
+
+        if (presetLoading)
+        {
+            // JUCE keeps a transaction's time private; the load's own transaction
+            // is the newest, and it is made now.
+            const auto hasTransaction = undoManager.canUndo() || undoManager.getNumActionsInCurrentTransaction() > 0;
+            const auto stamp = hasTransaction ? juce::Time::currentTimeMillis() : juce::int64 { 0 };
+            paramsTree.setProperty (id::presetundotimestamp, stamp, &undoManager);
+        }
+        else
+        {
+            undoManager.clearUndoHistory();
+        }
+
+        return juce::Result::ok();
+    }
+
+    void PluginProcessor::mergeIntoLiveTree (juce::ValueTree& merged)
+    {
+        mergeTreeByPath (pluginData, merged, &undoManager);
+        stateLoaded();
+    }
+
+    juce::Result PluginProcessor::loadStateForMerge (const void* data, int sizeInBytes, juce::ValueTree& merged)
+    {
+        auto loaded = parseStateBytes (data, static_cast<size_t> (std::max (0, sizeInBytes)));
+
+        if (! loaded.isValid())
+            return juce::Result::fail ("The data is no readable state.");
+
+        if (! loaded.hasType (pluginData.getType()) || ! hasValidMagic (loaded))
+            return juce::Result::fail (juce::String ("The data is no ") + JucePlugin_Name + " state.");
+
+        if (! isStateCompatible (loaded))
+            return juce::Result::fail ("The state was made by a newer version (" + loaded[id::version].toString() + ").");
+
+        merged = defaultState.createCopy();
+
+        removeNonStateParts (loaded);
+        // Before anything turns numbers into text, which a NaN cannot survive.
+        removeNonFiniteNumbers (loaded);
+        stripRuntimeState (loaded);
+        sanitiseLoadedState (loaded);
+
+        mergeTreeByPath (merged, loaded, nullptr);
+        stateMerged (merged);
+        return juce::Result::ok();
+    }
+
+    void PluginProcessor::sanitiseLoadedState (juce::ValueTree& loaded)
+    {
+        removeNonFiniteNumbers (loaded);
+
+        auto params = loaded.getChildWithName (id::params);
+        if (params.hasProperty (id::progname) && ! isValidPresetName (params[id::progname].toString()))
+            params.removeProperty (id::progname, nullptr);
+
+        clampLoadedParameterValues (loaded);
+    }
+
+    void PluginProcessor::clampLoadedParameterValues (juce::ValueTree& loaded)
+    {
+        for (size_t i = 0; i < hostParams.size(); ++i)
+        {
+            const auto* param = hostParams[i];
+            if (param == nullptr || param->range == nullptr || ! param->tree.isValid())
+                continue;
+
+            // The parameter's node sits at the same place in the loaded state.
+            // Once the instance is whole its place is known without the live
+            // tree, which a host thread must not walk.
+            const auto path = i < hostParamPaths.size() ? hostParamPaths[i] : pathOfNode (param->tree);
+            auto node = findNodeByPath (path, loaded);
+            if (! node.hasProperty (param->id))
+                continue;
+
+            const auto number = readFiniteNumber (node[param->id]);
+            if (! number.has_value())
+            {
+                node.removeProperty (param->id, nullptr);
+                continue;
+            }
+
+            const auto lower = static_cast<double> (param->range->getLowerBound());
+            const auto upper = static_cast<double> (param->range->getUpperBound());
+
+            if (*number < lower || *number > upper)
+                node.setProperty (param->id, juce::jlimit (lower, upper, *number), nullptr);
+        }
+    }
+
+    void PluginProcessor::refreshHostParameterDefaults()
+    {
+        for (auto* param : hostParams)
+            if (param != nullptr)
+                param->defaultValue = param->value;
+    }
+
+    void PluginProcessor::keepCurrentBypass (juce::ValueTree& mergedState)
+    {
+        auto mergedParams = mergedState.getChildWithName (id::params);
+        if (! mergedParams.isValid())
+            return;
+
+        // The bypass parameter holds the newest value (a host write may still
+        // be queued for the tree); without one the tree is the truth.
+        if (const auto* bypassParameter = getBypassParameter())
+            mergedParams.setProperty (id::bypass, bypassParameter->getValue() != 0.0f, nullptr);
+        else if (paramsTree.hasProperty (id::bypass))
+            mergedParams.setProperty (id::bypass, paramsTree[id::bypass], nullptr);
+        else
+            mergedParams.removeProperty (id::bypass, nullptr);
+    }
+
+    void PluginProcessor::stripRuntimeState (juce::ValueTree& state)
+    {
+        auto params = state.getChildWithName (id::params);
+        for (const auto* runtime : { &id::wrappertype, &id::samplerate, &id::numinch,
+                                     &id::numoutch, &id::editorsopen, &id::timestamp })
+            params.removeProperty (*runtime, nullptr);
+
+        if (saveStateAsXml)
+            convertNumericStrings (state, nullptr);
+    }
+} // namespace hvk

@@ -1,0 +1,88 @@
+#include "gui/editor/ScalablePluginEditor.h"
+
+#include "core/Identifiers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hvk
+{
+    ScalablePluginEditor::ScalablePluginEditor (PluginProcessor& processorToEdit,
+                                                std::unique_ptr<juce::AudioProcessorEditor> editor,
+                                                bool perInstance)
+        : juce::AudioProcessorEditor (processorToEdit)
+        , innerEditor (std::move (editor))
+    {
+        if (innerEditor != nullptr)
+        {
+            baseWidth = innerEditor->getWidth();
+            baseHeight = innerEditor->getHeight();
+        }
+
+        const auto& node = perInstance ? id::params : id::globalparams;
+        const auto& setting = perInstance ? id::guiscaleinst : id::guiscale;
+        scaleTree = DataTree (processorToEdit.pluginData.getChildWithName (node), nullptr);
+        scaleTree.watchProperty (setting, [this] (const juce::var& value) { scaleSettingChanged (value); });
+
+        if (innerEditor != nullptr)
+            addAndMakeVisible (*innerEditor);
+
+        startTimer (100);
+    }
+
+    ScalablePluginEditor::~ScalablePluginEditor()
+    {
+        stopTimer();
+        innerEditor.reset();
+    }
+
+    float ScalablePluginEditor::scaleForSetting (const juce::var& percent) noexcept
+    {
+        const auto value = PluginProcessor::settingAsNumber (percent);
+        const auto factor = value * 0.01f;
+
+        // Infinity and absurd values land outside the range too.
+        if (value == 0.0f || ! (factor >= 0.25f && factor <= 8.0f))
+            return 1.0f;
+
+        return factor;
+    }
+
+    void ScalablePluginEditor::scaleSettingChanged (const juce::var& percent)
+    {
+        const auto newScale = scaleForSetting (percent);
+        if (newScale == scale)
+            return;
+
+        scale = newScale;
+        applyScale();
+    }
+
+    void ScalablePluginEditor::applyScale()
+    {
+        const auto width = static_cast<int> (static_cast<float> (baseWidth) * scale + 0.5f);
+        const auto height = static_cast<int> (static_cast<float> (baseHeight) * scale + 0.5f);
+        setSize (width, height);
+    }
+
+    void ScalablePluginEditor::timerCallback()
+    {
+        stopTimer();
+        applyScale();
+    }
+
+    void ScalablePluginEditor::resized()
+    {
+        if (innerEditor == nullptr || baseWidth <= 0 || baseHeight <= 0)
+            return;
+
+        const auto horizontal = static_cast<float> (getWidth()) / static_cast<float> (baseWidth);
+        const auto vertical = static_cast<float> (getHeight()) / static_cast<float> (baseHeight);
+        innerEditor->setScaleFactor (std::max (horizontal, vertical));
+    }
+
+    int ScalablePluginEditor::getControlParameterIndex (juce::Component& component)
+    {
+        return innerEditor != nullptr ? innerEditor->getControlParameterIndex (component) : -1;
+    }
+} // namespace hvk

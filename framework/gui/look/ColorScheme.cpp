@@ -1,0 +1,307 @@
+#include "gui/look/ColorScheme.h"
+
+#include "gui/look/ColorIdentifiers.h"
+#include "gui/look/Okhsl.h"
+#include "core/AppDataFolder.h"
+#include "core/PresetFiles.h"
+#include "core/StateFormat.h"
+#include "core/ValueText.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace hvk
+{
+    namespace
+    {
+        /** Attribute keys of a scheme file's colour elements. The element
+            names themselves are not examined. */
+        namespace schemekey
+        {
+            const StaticIdentifier id { "id" };
+            const StaticIdentifier r { "r" };
+            const StaticIdentifier g { "g" };
+            const StaticIdentifier b { "b" };
+            const StaticIdentifier a { "a" };
+            const StaticIdentifier ok_h { "ok_h" };
+            const StaticIdentifier ok_s { "ok_s" };
+            const StaticIdentifier ok_l { "ok_l" };
+        } // namespace schemekey
+
+        /** A scheme holds a few dozen short lines; anything near this size is
+            no scheme file. */
+        constexpr size_t largestSchemeBytes = 1024 * 1024;
+
+        const juce::String schemeExtension { ".xml" };
+
+        juce::uint32 channelToByte (float value) noexcept
+        {
+            if (! std::isfinite (value) || value <= 0.0f)
+                return 0;
+
+            if (value >= 1.0f)
+                return 255;
+
+            return static_cast<juce::uint32> (juce::roundToInt (value * 255.0f));
+        }
+
+        juce::uint32 okhslToArgb (int hue, int saturation, int lightness, int alpha) noexcept
+        {
+            const auto rgb = okhslToSrgb (static_cast<float> (hue) / 360.0f,
+                                          static_cast<float> (saturation) / 100.0f,
+                                          static_cast<float> (lightness) / 100.0f);
+
+            return static_cast<juce::uint32> (juce::jlimit (0, 255, alpha)) << 24
+                   | channelToByte (rgb.red) << 16
+                   | channelToByte (rgb.green) << 8
+                   | channelToByte (rgb.blue);
+        }
+
+        struct DefaultColor
+        {
+            const StaticIdentifier& identifier;
+            juce::uint32 argb;
+        };
+
+        /** The framework's palette, in the order it is registered. */
+        const std::vector<DefaultColor>& defaultColors()
+        {
+            static const std::vector<DefaultColor> colors {
+                { colorid::backgroundbottommost, 0xFF808080 },
+                { colorid::backgroundbottom, 0xFF9E9E9E },
+                { colorid::backgroundmiddle, 0xFFBEBEBE },
+                { colorid::backgroundtop, 0xFFDCDCDC },
+                { colorid::backgroundtopmost, 0xFFFFFFFF },
+                { colorid::textmain, 0xFF141414 },
+                { colorid::texttitle, 0xFF202020 },
+                { colorid::buttoncontent, 0xFF141414 },
+                { colorid::dispbackground, 0xFFFFFFFF },
+                { colorid::dispruler, 0xAA000000 },
+                { colorid::dispsignal, 0xFFFF0000 },
+                { colorid::disphinttext, 0xFFFFA500 },
+                { colorid::invaliddata, 0xFFDC2828 },
+                { colorid::handle, 0xFF000000 },
+                { colorid::bandwidthfill, 0x1A008000 },
+                { colorid::bandwithfilldisabled, 0x0D000000 },
+                { colorid::scrollbarrail, 0xFFC8C8C8 },
+                { colorid::scrollbarhandle, 0xFF404040 },
+                { colorid::scrollbarhandleselected, 0xFFC86400 },
+                { colorid::scrollbarinternal, 0x40000000 },
+                { colorid::mouseguidebackground, 0xBFFFFFFF },
+                { colorid::mouseguideforeground, 0xFFC8281E },
+                { colorid::dispzebrastripe, 0x0D808080 },
+                { colorid::selectionmain, okhslToArgb (68, 100, 76, 255) },
+                { colorid::selectionglow, okhslToArgb (68, 100, 76, 89) },
+                { colorid::selectiondisabled, 0xFF808080 },
+                { colorid::selectionlist, 0xFF7FBF7F }, // green 0xFF008000 half-way to white
+                { colorid::calloutoutline, 0x40000000 },
+                { colorid::sliderhandlearea, 0x33000000 },
+                { colorid::displaydragrect, 0x66FFFFFF },
+                { colorid::displaydragrectframe, 0x66000000 },
+                { colorid::popupbackground, 0xFFFFFFFF },
+                { colorid::popuptext, 0xFF000000 },
+                { colorid::presettext, 0xFF000000 },
+                { colorid::presetbackground, 0xFFFFFFFF },
+                { colorid::tooltiptext, 0xFF000000 },
+                { colorid::tooltipbackground, 0xFFFFE8BE },
+                { colorid::thresholdflag, 0xFF000000 },
+                { colorid::thresholdtext, 0xFFFFFFFF },
+                { colorid::xfadearea, 0x1A808080 },
+                { colorid::dynamiclevellines, 0xFF555555 },
+                { colorid::outsidethresholdarea, 0xAF8C8C8C },
+                { colorid::hysteresisarea, 0x80808080 },
+                { colorid::hysteresistext, 0x66000000 },
+                { colorid::triggerfill, 0x1AFF0000 },
+                { colorid::waveformfill, 0x99FF0000 },
+                { colorid::waveformfillinactive, 0xFF969696 },
+                { colorid::waveformbackgroundinactive, 0xAF8C8C8C },
+                { colorid::waveformfadefill, 0x33008000 },
+                { colorid::fftpre, 0xFF0000FF },
+                { colorid::fftpost, 0xFFFF0000 },
+                { colorid::triggersignal, 0xFFFF0000 },
+                { colorid::filtersum, 0xFF008000 },
+            };
+            return colors;
+        }
+
+        /** A scheme name from the settings file names one file directly
+            inside the scheme folder: what a preset name allows, without
+            folder levels or "..". */
+        bool isPlainSchemeName (const juce::String& name)
+        {
+            return isValidPresetName (name) && ! name.containsChar ('/') && ! name.contains ("..");
+        }
+
+        /** The file's text, when it is small enough to be a scheme file and
+            safe to hand to JUCE's recursive parser. */
+        std::unique_ptr<juce::XmlElement> readSchemeXml (const juce::File& file)
+        {
+            juce::FileInputStream in (file);
+            if (in.failedToOpen())
+                return {};
+
+            // Read at most one byte past the limit, so a device or a growing
+            // file cannot make this read forever.
+            juce::MemoryBlock bytes;
+            const auto limit = static_cast<ssize_t> (largestSchemeBytes + 1);
+            if (in.readIntoMemoryBlock (bytes, limit) > largestSchemeBytes)
+                return {};
+
+            // UTF-8 bytes are checked before they become a string, which would
+            // take them as they are; UTF-16 files become valid UTF-8 on the way.
+            const auto* data = static_cast<const char*> (bytes.getData());
+            const auto isUtf16 = bytes.getSize() >= 2
+                                 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
+                                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data));
+
+            if (! isUtf16 && ! isXmlSafeToParse (data, bytes.getSize()))
+                return {};
+
+            const auto text = juce::String::createStringFromData (data, static_cast<int> (bytes.getSize()));
+            if (! isXmlSafeToParse (text))
+                return {};
+
+            return juce::XmlDocument::parse (text);
+        }
+
+        /** A whole number as C's atoi reads it, but saturated to int's range. */
+        int readAttribute (const juce::XmlElement& element, const StaticIdentifier& key)
+        {
+            return readLeadingInteger (element.getStringAttribute (key.get()));
+        }
+
+        /** RGB values keep only their lowest 8 bits: 300 gives 44. */
+        juce::uint32 lowByte (int value) noexcept
+        {
+            return static_cast<juce::uint32> (value) & 0xffu;
+        }
+    } // namespace
+
+    ColorScheme::ColorScheme (const juce::File& folder)
+        : schemeFolder (folder)
+    {
+        for (const auto& entry : defaultColors())
+            setColor (entry.identifier.get().toString(), entry.argb);
+    }
+
+    void ColorScheme::setColor (const juce::String& identifier, juce::uint32 argb)
+    {
+        colors.emplace (identifier, argb);
+    }
+
+    void ColorScheme::setColorOkhsl (const juce::String& identifier, int hue, int saturation, int lightness, int alpha)
+    {
+        setColor (identifier, okhslToArgb (hue, saturation, lightness, alpha));
+    }
+
+    juce::uint32 ColorScheme::getColor (const juce::String& identifier, const juce::String& fallbackIdentifier) const
+    {
+        if (const auto found = colors.find (identifier); found != colors.end())
+            return found->second;
+
+        if (fallbackIdentifier.isNotEmpty())
+            if (const auto found = colors.find (fallbackIdentifier); found != colors.end())
+                return found->second;
+
+        return 0;
+    }
+
+    //==============================================================================
+    juce::Array<juce::File> ColorScheme::findSchemeFiles() const
+    {
+        return schemeFolder.findChildFiles (juce::File::findFiles, false, "*" + schemeExtension, juce::File::FollowSymlinks::yes);
+    }
+
+    int ColorScheme::listSchemes (juce::StringArray& names) const
+    {
+        if (! isValidFile (schemeFolder) || ! schemeFolder.exists())
+            return 0;
+
+        names.clear();
+        for (const auto& file : findSchemeFiles())
+            names.add (file.getFileNameWithoutExtension());
+
+        std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
+                   {
+                       const auto natural = a.compareNatural (b, false);
+                       return natural != 0 ? natural < 0 : a < b;
+                   });
+
+        return names.size();
+    }
+
+    juce::File ColorScheme::findSchemeFile (const juce::String& name) const
+    {
+        if (! isValidFile (schemeFolder) || ! isPlainSchemeName (name))
+            return {};
+
+        // Appended rather than swapped in, so "dark.blue" reads dark.blue.xml,
+        // the file it was listed from.
+        const auto exact = schemeFolder.getChildFile (name + schemeExtension);
+        if (exact.existsAsFile())
+            return exact;
+
+        // The wildcard that lists schemes ignores case, so Dark.XML is listed
+        // as "Dark": find it by its listed name, with the same case first.
+        auto files = findSchemeFiles();
+        files.sort(); // a fixed choice among names that differ only in case
+
+        for (const auto ignoringCase : { false, true })
+            for (const auto& file : files)
+                if (const auto listed = file.getFileNameWithoutExtension();
+                    ignoringCase ? listed.equalsIgnoreCase (name) : listed == name)
+                    return file;
+
+        return {};
+    }
+
+    bool ColorScheme::loadScheme (const juce::String& name)
+    {
+        const auto file = findSchemeFile (name);
+        if (! isValidFile (file))
+            return false;
+
+        const auto root = readSchemeXml (file);
+        if (root == nullptr)
+            return false;
+
+        bool anyColor = false;
+
+        for (const auto* element : root->getChildIterator())
+        {
+            if (element->isTextElement())
+                continue;
+
+            const auto alpha = readAttribute (*element, schemekey::a);
+            const auto argb = element->hasAttribute (schemekey::ok_h.get())
+                                  ? okhslToArgb (readAttribute (*element, schemekey::ok_h),
+                                                 readAttribute (*element, schemekey::ok_s),
+                                                 readAttribute (*element, schemekey::ok_l),
+                                                 alpha)
+                                  : lowByte (alpha) << 24
+                                        | lowByte (readAttribute (*element, schemekey::r)) << 16
+                                        | lowByte (readAttribute (*element, schemekey::g)) << 8
+                                        | lowByte (readAttribute (*element, schemekey::b));
+
+            colors[element->getStringAttribute (schemekey::id.get())] = argb;
+            anyColor = true;
+        }
+
+        return anyColor;
+    }
+
+    void ColorScheme::fillComboBox (juce::ComboBox& box) const
+    {
+        box.clear (juce::sendNotificationAsync);
+
+        juce::StringArray names;
+        listSchemes (names);
+
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].isNotEmpty())
+                box.addItem (names[i], i + 1);
+    }
+} // namespace hvk

@@ -1,0 +1,163 @@
+#include "framework/gui/EditorTestSupport.h"
+
+#include "gui/editor/ScalablePluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+using quorlin::test::EditorTestProcessor;
+using quorlin::test::TestEditor;
+
+namespace
+{
+    /** Counts the wrapper's resizes. */
+    struct CountingWrapper : public hvk::ScalablePluginEditor
+    {
+        using hvk::ScalablePluginEditor::ScalablePluginEditor;
+
+        void resized() override
+        {
+            ++resizes;
+            hvk::ScalablePluginEditor::resized();
+        }
+
+        int resizes = 0;
+    };
+
+    std::unique_ptr<CountingWrapper> makeWrapper (EditorTestProcessor& processor, bool perInstance)
+    {
+        return std::make_unique<CountingWrapper> (processor, std::make_unique<TestEditor> (processor), perInstance);
+    }
+
+    float innerScale (const hvk::ScalablePluginEditor& wrapper)
+    {
+        return wrapper.innerEditor->getTransform().mat00;
+    }
+} // namespace
+
+TEST (ScalablePluginEditor, ScaleSettingGivesWrapperSizeAndInnerScale)
+{
+    struct Case
+    {
+        juce::var percent;
+        int width, height;
+        float innerScale;
+    };
+
+    const Case cases[] = {
+        { 125, 750, 313, 1.252f }, // 312.5 rounds up; the larger of 750 / 600 and 313 / 250
+        { 100, 600, 250, 1.0f },
+        { 0, 600, 250, 1.0f },
+        { 20, 600, 250, 1.0f },
+        { 900, 600, 250, 1.0f },
+        { 25, 150, 63, 63.0f / 250.0f },
+        { 800, 4800, 2000, 8.0f },
+        { "150", 900, 375, 1.5f }, // as the settings file gives it back
+        { "nan", 600, 250, 1.0f },
+        { "abc", 600, 250, 1.0f },
+        { std::numeric_limits<double>::quiet_NaN(), 600, 250, 1.0f },
+        { std::numeric_limits<double>::infinity(), 600, 250, 1.0f },
+        { -150, 600, 250, 1.0f },
+        { 1.0e30, 600, 250, 1.0f },
+        { juce::var(), 600, 250, 1.0f }, // missing
+    };
+
+    EditorTestProcessor processor;
+    auto openWrapper = makeWrapper (processor, false);
+
+    for (const auto& c : cases)
+    {
+        if (c.percent.isVoid())
+            processor.globalParamsTree.removeProperty (hvk::id::guiscale, nullptr);
+        else
+            processor.globalParamsTree.setProperty (hvk::id::guiscale, c.percent, nullptr);
+
+        // An open wrapper follows the change at once; a new one starts with it.
+        const auto freshWrapper = makeWrapper (processor, false);
+        for (const auto* wrapper : { openWrapper.get(), freshWrapper.get() })
+        {
+            EXPECT_EQ (wrapper->getWidth(), c.width) << c.percent.toString();
+            EXPECT_EQ (wrapper->getHeight(), c.height) << c.percent.toString();
+            EXPECT_NEAR (innerScale (*wrapper), c.innerScale, 1.0e-5f) << c.percent.toString();
+        }
+    }
+}
+
+TEST (ScalablePluginEditor, TheSameScaleWrittenAgainResizesNothing)
+{
+    EditorTestProcessor processor;
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, 125, nullptr);
+    auto wrapper = makeWrapper (processor, false);
+    const auto resizes = wrapper->resizes;
+
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, "125", nullptr);
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, 125.0, nullptr);
+    wrapper->timerCallback();
+
+    EXPECT_EQ (wrapper->resizes, resizes);
+    EXPECT_EQ (wrapper->getWidth(), 750);
+}
+
+TEST (ScalablePluginEditor, PerInstanceWrapperFollowsOnlyItsOwnInstanceSetting)
+{
+    EditorTestProcessor processor, otherProcessor;
+    auto perInstance = makeWrapper (processor, true);
+    auto global = makeWrapper (processor, false);
+    auto otherPerInstance = makeWrapper (otherProcessor, true);
+
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, 200, nullptr);
+    EXPECT_EQ (perInstance->getWidth(), 600);
+    EXPECT_EQ (global->getWidth(), 1200);
+
+    processor.paramsTree.setProperty (hvk::id::guiscaleinst, 150, nullptr);
+    EXPECT_EQ (perInstance->getWidth(), 900);
+    EXPECT_EQ (perInstance->getHeight(), 375);
+    EXPECT_EQ (global->getWidth(), 1200);
+    EXPECT_EQ (otherPerInstance->getWidth(), 600);
+}
+
+TEST (ScalablePluginEditor, HostScaleAndGuiScaleMultiply)
+{
+    EditorTestProcessor processor;
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, 150, nullptr);
+    auto wrapper = makeWrapper (processor, false);
+
+    // What a host wrapper does for a high-density display.
+    wrapper->setScaleFactor (2.0f);
+
+    const auto onScreen = wrapper->innerEditor->getScreenBounds();
+    EXPECT_EQ (onScreen.getWidth(), 600 * 3);
+    EXPECT_EQ (onScreen.getHeight(), 250 * 3);
+}
+
+TEST (ScalablePluginEditor, NoOrUnsizedInnerEditorNeverDividesByZero)
+{
+    EditorTestProcessor processor;
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, 200, nullptr);
+
+    hvk::ScalablePluginEditor empty (processor, nullptr, false);
+    EXPECT_EQ (empty.getWidth(), 0);
+    EXPECT_EQ (empty.getControlParameterIndex (empty), -1);
+
+    auto unsized = std::make_unique<TestEditor> (processor);
+    unsized->setSize (0, 0);
+    hvk::ScalablePluginEditor wrapper (processor, std::move (unsized), false);
+    wrapper.setSize (300, 200);
+    wrapper.timerCallback();
+
+    EXPECT_TRUE (std::isfinite (innerScale (wrapper)));
+}
+
+TEST (ScalablePluginEditor, ControlParameterIndexIsTheInnerEditorsAnswer)
+{
+    EditorTestProcessor processor;
+    auto wrapper = makeWrapper (processor, false);
+
+    juce::Component knob;
+    knob.getProperties().set (hvk::id::parameterid, 4);
+    wrapper->innerEditor->addAndMakeVisible (knob);
+
+    EXPECT_EQ (wrapper->getControlParameterIndex (knob), 4);
+}

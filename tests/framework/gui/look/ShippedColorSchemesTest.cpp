@@ -1,0 +1,165 @@
+// The scheme files that ship in resources/ColorSchemes and the script that
+// installs them into the data folder.
+#include "framework/core/StateTestSupport.h"
+
+#include "gui/look/ColorScheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace
+{
+    const juce::File sourceFolder { QUORLIN_SOURCE_DIR };
+    const juce::File shippedFolder = sourceFolder.getChildFile ("resources").getChildFile ("ColorSchemes");
+
+    std::set<juce::String> identifiersIn (const juce::File& schemeFile)
+    {
+        std::set<juce::String> identifiers;
+        if (const auto root = juce::XmlDocument::parse (schemeFile))
+            for (const auto* element : root->getChildIterator())
+                identifiers.insert (element->getStringAttribute ("id"));
+        return identifiers;
+    }
+
+    std::unique_ptr<hvk::ColorScheme> shippedScheme (const juce::String& name)
+    {
+        auto scheme = std::make_unique<hvk::ColorScheme> (shippedFolder);
+        EXPECT_TRUE (scheme->loadScheme (name)) << name;
+        return scheme;
+    }
+
+    /** Relative luminance of an opaque colour, as contrast ratios define it. */
+    double luminance (juce::Colour colour)
+    {
+        const auto linear = [] (juce::uint8 channel)
+        {
+            const auto value = channel / 255.0;
+            return value <= 0.04045 ? value / 12.92 : std::pow ((value + 0.055) / 1.055, 2.4);
+        };
+
+        return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+    }
+
+    /** Contrast of a colour drawn over a background, itself drawn over an
+        opaque base (translucent colours count as what the eye sees). */
+    double contrast (const hvk::ColorScheme& scheme, const char* foreground, const char* background, const char* base)
+    {
+        const auto baseColour = juce::Colour (scheme.getColor (base));
+        const auto backgroundColour = baseColour.overlaidWith (juce::Colour (scheme.getColor (background)));
+        const auto foregroundColour = backgroundColour.overlaidWith (juce::Colour (scheme.getColor (foreground)));
+
+        const auto lighter = std::max (luminance (foregroundColour), luminance (backgroundColour));
+        const auto darker = std::min (luminance (foregroundColour), luminance (backgroundColour));
+        return (lighter + 0.05) / (darker + 0.05);
+    }
+
+    juce::String runScript (const juce::String& scriptName)
+    {
+        juce::ChildProcess process;
+        const auto script = sourceFolder.getChildFile ("scripts").getChildFile (scriptName);
+        EXPECT_TRUE (process.start (juce::StringArray { "bash", script.getFullPathName() }));
+        const auto output = process.readAllProcessOutput();
+        EXPECT_TRUE (process.waitForProcessToFinish (30000));
+        EXPECT_EQ (process.getExitCode(), 0u) << output;
+        return output;
+    }
+} // namespace
+
+TEST (ShippedColorSchemes, BrightIsTheDefaultPaletteAndDarkNamesTheSameColours)
+{
+    const auto brightIdentifiers = identifiersIn (shippedFolder.getChildFile ("bright.xml"));
+    EXPECT_EQ (identifiersIn (shippedFolder.getChildFile ("dark.xml")), brightIdentifiers);
+
+    // Bright after dark brings every built-in colour back.
+    const auto scheme = shippedScheme ("dark");
+    ASSERT_TRUE (scheme->loadScheme ("bright"));
+
+    const hvk::ColorScheme defaults ({});
+    int builtIn = 0;
+
+    for (const auto& identifier : brightIdentifiers)
+        if (const auto defaultColour = defaults.getColor (identifier); defaultColour != 0)
+        {
+            EXPECT_EQ (scheme->getColor (identifier), defaultColour) << identifier;
+            ++builtIn;
+        }
+
+    EXPECT_GT (builtIn, 0);
+}
+
+TEST (ShippedColorSchemes, DarkTextIsLegibleAndTheDisplayVisible)
+{
+    struct Pair
+    {
+        const char* foreground;
+        const char* background;
+        const char* base; // what a translucent background is drawn over
+        double minimumContrast;
+    };
+
+    // Text needs 4.5:1; lines and fills that carry information 3:1.
+    const Pair pairs[] {
+        { "textmain", "backgroundmiddle", "backgroundmiddle", 4.5 },
+        { "textmain", "backgroundtop", "backgroundtop", 4.5 },
+        { "textmain", "backgroundtopmost", "backgroundtopmost", 4.5 },
+        { "textmain", "dispbackground", "dispbackground", 4.5 },
+        { "texttitle", "backgroundmiddle", "backgroundmiddle", 4.5 },
+        { "buttoncontent", "backgroundtop", "backgroundtop", 4.5 },
+        { "buttoncontent", "backgroundtopmost", "backgroundtopmost", 4.5 },
+        { "popuptext", "popupbackground", "popupbackground", 4.5 },
+        { "popuptext", "selectionlist", "selectionlist", 4.5 },
+        { "presettext", "presetbackground", "presetbackground", 4.5 },
+        { "tooltiptext", "tooltipbackground", "tooltipbackground", 4.5 },
+        { "thresholdtext", "thresholdflag", "thresholdflag", 4.5 },
+        { "dispruler", "dispbackground", "dispbackground", 4.5 }, // the grid's labels
+        { "mouseguideforeground", "mouseguidebackground", "dispbackground", 4.5 },
+        { "spectrum", "dispbackground", "dispbackground", 3.0 },
+        { "eqline", "dispbackground", "dispbackground", 3.0 },
+        { "handle", "dispbackground", "dispbackground", 3.0 },
+        { "selectionmain", "backgroundtop", "backgroundtop", 3.0 }, // knob arcs
+    };
+
+    const auto dark = shippedScheme ("dark");
+    const auto bright = shippedScheme ("bright");
+
+    for (const auto& pair : pairs)
+    {
+        EXPECT_GE (contrast (*dark, pair.foreground, pair.background, pair.base), pair.minimumContrast)
+            << pair.foreground << " on " << pair.background;
+
+        // The bright palette's text was legible before; it stays so.
+        if (pair.minimumContrast >= 4.5)
+        {
+            EXPECT_GE (contrast (*bright, pair.foreground, pair.background, pair.base), pair.minimumContrast)
+                << "bright: " << pair.foreground << " on " << pair.background;
+        }
+    }
+}
+
+using InstalledColorSchemes = statetest::FreshUser;
+
+TEST_F (InstalledColorSchemes, InstallCopiesMissingSchemesAndKeepsTheUsersOwn)
+{
+    runScript ("install-color-schemes.sh");
+
+    // Where the plug-in looks for them.
+    const auto installed = hvk::getAppDataSubfolder ("ColorSchemes");
+    for (const auto* name : { "bright.xml", "dark.xml" })
+    {
+        const auto file = installed.getChildFile (name);
+        ASSERT_TRUE (file.existsAsFile()) << name;
+        EXPECT_TRUE (file.hasIdenticalContentTo (shippedFolder.getChildFile (name))) << name;
+    }
+
+    const auto edited = juce::String ("<colorscheme><color id=\"textmain\" r=\"9\" g=\"9\" b=\"9\" a=\"255\"/></colorscheme>");
+    ASSERT_TRUE (installed.getChildFile ("bright.xml").replaceWithText (edited));
+    ASSERT_TRUE (installed.getChildFile ("dark.xml").deleteFile());
+
+    runScript ("install-color-schemes.sh");
+
+    EXPECT_EQ (installed.getChildFile ("bright.xml").loadFileAsString(), edited);
+    EXPECT_TRUE (installed.getChildFile ("dark.xml").hasIdenticalContentTo (shippedFolder.getChildFile ("dark.xml")));
+}
