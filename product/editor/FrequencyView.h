@@ -87,6 +87,9 @@ namespace quorlin
         /** Re-places the three guides from their stored values at once. */
         void updateMouseGuides() override;
 
+        /** Kept free for later use; this view needs nothing here. */
+        int reservedHook52() override { return 0; }
+
         /** The band callback: registered for each band, so also called once
             at registration with the stored gain (dB). */
         void onBandGainChanged (int band, const juce::var& value);

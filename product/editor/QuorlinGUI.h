@@ -56,6 +56,9 @@ public:
     /** Removes and deletes the blocker; nothing without one. */
     void closeOverlay() override;
 
+    /** Kept free for later use; this editor needs nothing here. */
+    void reservedHook65() override {}
+
     void frameUpdate() override;
     bool isEditInProgress() override { return false; }
 

@@ -40,16 +40,28 @@ namespace hvk
             that has one; -1 when there is none, or while Alt alone is held. */
         int getControlParameterIndex (juce::Component& component) override;
 
+        /** Kept free for products built on the framework; returns 0 here. */
+        virtual int reservedHook58() { return 0; }
+
         /** Follows `guirate` (timer period) and `tooltips` (tool-tip window) of
             globalparams, and hands `progname` of params to the preset manager.
             Products that override this call it first. */
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+        /** Kept free for products built on the framework; empty here. */
+        virtual void reservedHook60() {}
+
+        /** Kept free for products built on the framework; empty here. */
+        virtual void reservedHook61() {}
 
         /** Closes whatever overlay the product shows; empty here. */
         virtual void closeOverlay() {}
 
         /** Called for preset-menu item 10, which a product may add; empty here. */
         virtual void handlePresetMenuItem10() {}
+
+        /** Kept free for products built on the framework; empty here. */
+        virtual void reservedHook65() {}
 
         /** Called at the end of every timer tick; empty here. */
         virtual void frameUpdate() {}

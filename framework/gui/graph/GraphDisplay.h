@@ -41,8 +41,15 @@ namespace hvk
         /** Re-places the display's mouse guides from their stored values; empty here. */
         virtual void updateMouseGuides() {}
 
+        /** Kept free for products built on the framework; returns 0 here. */
+        virtual int reservedHook52() { return 0; }
+
         /** Fills the context with backgroundColour unless it is fully transparent. */
         virtual void paintBackground (juce::Graphics& g);
+
+        /** Lets a subclass narrow or widen a value range shown on the display;
+            returns it unchanged here. */
+        virtual juce::Range<double> adjustRange (juce::Range<double> range) { return range; }
 
         /** Adds this display's grid lines and labels; empty here. */
         virtual void paintGrid (juce::Graphics& g);

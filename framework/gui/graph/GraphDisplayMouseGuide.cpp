@@ -10,13 +10,17 @@ namespace hvk
         {
             if (vertical)
             {
-                auto handle = std::make_unique<GraphDragHandle> (fixedAxis, axis, GraphDragHandle::Shape::yReadout);
+                auto handle = std::make_unique<GraphDragHandle> (fixedAxis, axis, GraphDragHandle::yReadoutShape);
+                handle->moveX = false;
+                handle->moveY = true;
                 handle->setSize (17, 12);
                 handle->offset = { 0.0f, 5.0f };
                 return handle;
             }
 
-            auto handle = std::make_unique<GraphDragHandle> (axis, fixedAxis, GraphDragHandle::Shape::xReadout);
+            auto handle = std::make_unique<GraphDragHandle> (axis, fixedAxis, GraphDragHandle::xReadoutShape);
+            handle->moveX = true;
+            handle->moveY = false;
             handle->setSize (28, 16);
             handle->offset = { 13.0f, 0.0f };
             return handle;
@@ -32,6 +36,7 @@ namespace hvk
 
         displayToFollow.addChildComponent (*handle);
         handle->setInterceptsMouseClicks (false, false);
+        handle->colour = juce::Colour (0xffc8281e);
         displayToFollow.addMouseListener (this, true);
     }
 

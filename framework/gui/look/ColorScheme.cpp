@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace hvk
@@ -64,6 +65,7 @@ namespace hvk
         {
             const StaticIdentifier& identifier;
             juce::uint32 argb;
+            std::optional<OkhslColor> okhsl = {}; ///< set for the colours the palette gives in Okhsl
         };
 
         /** The framework's palette, in the order it is registered. */
@@ -93,8 +95,8 @@ namespace hvk
                 { colorid::mouseguidebackground, 0xBFFFFFFF },
                 { colorid::mouseguideforeground, 0xFFC8281E },
                 { colorid::dispzebrastripe, 0x0D808080 },
-                { colorid::selectionmain, okhslToArgb (68, 100, 76, 255) },
-                { colorid::selectionglow, okhslToArgb (68, 100, 76, 89) },
+                { colorid::selectionmain, 0, OkhslColor { 68, 100, 76, 255 } },
+                { colorid::selectionglow, 0, OkhslColor { 68, 100, 76, 89 } },
                 { colorid::selectiondisabled, 0xFF808080 },
                 { colorid::selectionlist, 0xFF7FBF7F }, // green 0xFF008000 half-way to white
                 { colorid::calloutoutline, 0x40000000 },
@@ -184,17 +186,32 @@ namespace hvk
         : schemeFolder (folder)
     {
         for (const auto& entry : defaultColors())
-            setColor (entry.identifier.get().toString(), entry.argb);
+        {
+            if (const auto& okhsl = entry.okhsl)
+                setColorOkhsl (entry.identifier.get().toString(), okhsl->hue, okhsl->saturation, okhsl->lightness, okhsl->alpha);
+            else
+                setColor (entry.identifier.get().toString(), entry.argb);
+        }
     }
 
     void ColorScheme::setColor (const juce::String& identifier, juce::uint32 argb)
     {
-        colors.emplace (identifier, argb);
+        if (colors.emplace (identifier, argb).second)
+            colorOrder.addIfNotAlreadyThere (identifier);
+
+        okhslColors.erase (identifier);
     }
 
     void ColorScheme::setColorOkhsl (const juce::String& identifier, int hue, int saturation, int lightness, int alpha)
     {
         setColor (identifier, okhslToArgb (hue, saturation, lightness, alpha));
+        okhslColors[identifier] = { hue, saturation, lightness, alpha };
+    }
+
+    void ColorScheme::storeColor (const juce::String& identifier, juce::uint32 argb)
+    {
+        colors[identifier] = argb;
+        colorOrder.addIfNotAlreadyThere (identifier);
     }
 
     juce::uint32 ColorScheme::getColor (const juce::String& identifier, const juce::String& fallbackIdentifier) const
@@ -275,18 +292,27 @@ namespace hvk
             if (element->isTextElement())
                 continue;
 
+            const auto identifier = element->getStringAttribute (schemekey::id.get());
             const auto alpha = readAttribute (*element, schemekey::a);
-            const auto argb = element->hasAttribute (schemekey::ok_h.get())
-                                  ? okhslToArgb (readAttribute (*element, schemekey::ok_h),
-                                                 readAttribute (*element, schemekey::ok_s),
-                                                 readAttribute (*element, schemekey::ok_l),
-                                                 alpha)
-                                  : lowByte (alpha) << 24
-                                        | lowByte (readAttribute (*element, schemekey::r)) << 16
-                                        | lowByte (readAttribute (*element, schemekey::g)) << 8
-                                        | lowByte (readAttribute (*element, schemekey::b));
 
-            colors[element->getStringAttribute (schemekey::id.get())] = argb;
+            if (element->hasAttribute (schemekey::ok_h.get()))
+            {
+                const OkhslColor given { readAttribute (*element, schemekey::ok_h),
+                                         readAttribute (*element, schemekey::ok_s),
+                                         readAttribute (*element, schemekey::ok_l),
+                                         alpha };
+                storeColor (identifier, okhslToArgb (given.hue, given.saturation, given.lightness, given.alpha));
+                okhslColors[identifier] = given;
+            }
+            else
+            {
+                storeColor (identifier, lowByte (alpha) << 24
+                                            | lowByte (readAttribute (*element, schemekey::r)) << 16
+                                            | lowByte (readAttribute (*element, schemekey::g)) << 8
+                                            | lowByte (readAttribute (*element, schemekey::b)));
+                okhslColors.erase (identifier);
+            }
+
             anyColor = true;
         }
 

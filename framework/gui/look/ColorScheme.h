@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/look/Okhsl.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -62,7 +64,17 @@ namespace hvk
             the list + 1; an empty name is left out and its id unused. */
         void fillComboBox (juce::ComboBox& box) const;
 
+        /** How the store was filled, for tools that write a scheme back: the
+            identifiers in the order of their first registration, and the
+            Okhsl values of the colours last given in Okhsl. Nothing here
+            reads them. */
+        juce::StringArray colorOrder;
+        std::map<juce::String, OkhslColor> okhslColors;
+
     private:
+        /** Stores a colour, replacing any there, and lists a new identifier. */
+        void storeColor (const juce::String& identifier, juce::uint32 argb);
+
         juce::Array<juce::File> findSchemeFiles() const;
         juce::File findSchemeFile (const juce::String& name) const;
 

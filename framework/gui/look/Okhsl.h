@@ -11,6 +11,22 @@ namespace hvk
         float blue = 0.0f;
     };
 
+    /** A colour as given in Okhsl: hue in degrees, saturation and lightness
+        in percent, alpha 0..255. */
+    struct OkhslColor
+    {
+        int hue = 0;
+        int saturation = 0;
+        int lightness = 0;
+        int alpha = 0;
+
+        bool operator== (const OkhslColor& other) const noexcept
+        {
+            return hue == other.hue && saturation == other.saturation
+                && lightness == other.lightness && alpha == other.alpha;
+        }
+    };
+
     /** The published Okhsl-to-sRGB conversion of the Oklab family, in single
         precision.
 

@@ -11,7 +11,8 @@
 
 namespace
 {
-    using Shape = hvk::GraphDragHandle::Shape;
+    constexpr int yReadout = hvk::GraphDragHandle::yReadoutShape;
+    constexpr int xReadout = hvk::GraphDragHandle::xReadoutShape;
     using quorlin::test::makeLinearAxis;
 
     /** Sets the process-wide tuning for one test and puts 440 Hz back after it. */
@@ -78,7 +79,7 @@ TEST (GraphDragHandle, ReadoutsMoveAlongTheirOwnAxisOnly)
     struct Case
     {
         const char* what;
-        Shape shape;
+        int shape;
         juce::Point<double> value;
         bool clampToAxes;
         juce::Rectangle<int> bounds;
@@ -88,20 +89,20 @@ TEST (GraphDragHandle, ReadoutsMoveAlongTheirOwnAxisOnly)
     // A y read-out is 17 by 12 at x 3 with offset (0, 5); an x read-out is 28
     // by 16 at y 184 with offset (13, 0), as the mouse guides make them.
     const Case cases[] = {
-        { "0 dB at mid height", Shape::yReadout, { 0.5, 0.0 }, true, { 3, 99, 17, 12 }, true },
-        { "top of the axis", Shape::yReadout, { 0.5, 40.0 }, true, { 3, -1, 17, 12 }, true },
-        { "above the axis: held at its top", Shape::yReadout, { 0.5, 60.0 }, true, { 3, -1, 17, 12 }, false },
-        { "above the axis, unclamped (rounded toward zero)", Shape::yReadout, { 0.5, 60.0 }, false, { 3, -50, 17, 12 }, true },
-        { "not a number: at the axis start", Shape::yReadout, { 0.5, nan }, true, { 3, 199, 17, 12 }, false },
-        { "half pixels round up", Shape::yReadout, { 0.5, 0.2 }, true, { 3, 99, 17, 12 }, true },
-        { "middle of the width", Shape::xReadout, { 50.0, 0.5 }, true, { 199, 184, 28, 16 }, true },
-        { "left end", Shape::xReadout, { 0.0, 0.5 }, true, { -1, 184, 28, 16 }, true },
-        { "left of the axis, unclamped", Shape::xReadout, { -10.0, 0.5 }, false, { -40, 184, 28, 16 }, true },
+        { "0 dB at mid height", yReadout, { 0.5, 0.0 }, true, { 3, 99, 17, 12 }, true },
+        { "top of the axis", yReadout, { 0.5, 40.0 }, true, { 3, -1, 17, 12 }, true },
+        { "above the axis: held at its top", yReadout, { 0.5, 60.0 }, true, { 3, -1, 17, 12 }, false },
+        { "above the axis, unclamped (rounded toward zero)", yReadout, { 0.5, 60.0 }, false, { 3, -50, 17, 12 }, true },
+        { "not a number: at the axis start", yReadout, { 0.5, nan }, true, { 3, 199, 17, 12 }, false },
+        { "half pixels round up", yReadout, { 0.5, 0.2 }, true, { 3, 99, 17, 12 }, true },
+        { "middle of the width", xReadout, { 50.0, 0.5 }, true, { 199, 184, 28, 16 }, true },
+        { "left end", xReadout, { 0.0, 0.5 }, true, { -1, 184, 28, 16 }, true },
+        { "left of the axis, unclamped", xReadout, { -10.0, 0.5 }, false, { -40, 184, 28, 16 }, true },
     };
 
     for (const auto& c : cases)
     {
-        const bool vertical = c.shape == Shape::yReadout;
+        const bool vertical = c.shape == yReadout;
         hvk::GraphDragHandle handle (vertical ? unitAxis : acrossAxis, vertical ? levelAxis : unitAxis, c.shape);
         handle.setBounds (vertical ? juce::Rectangle<int> (3, 0, 17, 12) : juce::Rectangle<int> (0, 184, 28, 16));
         handle.offset = vertical ? juce::Point<float> (0.0f, 5.0f) : juce::Point<float> (13.0f, 0.0f);
@@ -120,7 +121,7 @@ TEST (GraphDragHandle, APositionBeyondFloatStaysPut)
     const auto hugeAxis = makeLinearAxis (0.0, 1.0e-300, 0.0f, 100.0f);
     const auto unitAxis = makeLinearAxis (0.0, 1.0, 0.0f, 100.0f);
 
-    hvk::GraphDragHandle handle (hugeAxis, unitAxis, Shape::xReadout);
+    hvk::GraphDragHandle handle (hugeAxis, unitAxis, xReadout);
     handle.clampToAxes = false;
     handle.value = { 1.0, 0.5 };
     handle.setBounds (20, 30, 28, 16); // placed again by resized()

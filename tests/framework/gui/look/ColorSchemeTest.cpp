@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 
 namespace
@@ -394,4 +395,49 @@ TEST_F (ColorSchemeFiles, WithoutAFolderNothingIsListed)
     hvk::ColorScheme noFolder ({});
     EXPECT_EQ (noFolder.listSchemes (names), 0);
     EXPECT_FALSE (noFolder.loadScheme ("dark"));
+}
+
+TEST_F (ColorSchemeFiles, TheStoreRecordsItsOrderAndTheColoursGivenInOkhsl)
+{
+    using Okhsl = std::map<juce::String, hvk::OkhslColor>;
+    const juce::String selectionmain = hvk::colorid::selectionmain.getText();
+    const juce::String selectionglow = hvk::colorid::selectionglow.getText();
+
+    hvk::ColorScheme scheme (folder);
+    ASSERT_EQ (scheme.colorOrder.size(), 53);
+    EXPECT_EQ (scheme.colorOrder[0], hvk::colorid::backgroundbottommost.getText());
+    EXPECT_EQ (scheme.colorOrder[23], selectionmain);
+    EXPECT_EQ (scheme.colorOrder[52], hvk::colorid::filtersum.getText());
+    EXPECT_EQ (scheme.okhslColors, (Okhsl { { selectionglow, { 68, 100, 76, 89 } }, { selectionmain, { 68, 100, 76, 255 } } }));
+
+    // Okhsl values are recorded even where the colour itself is kept; a
+    // later colour in ARGB drops them. Neither moves a known identifier.
+    scheme.setColorOkhsl (textmain, 10, 20, 30, 40);
+    scheme.setColor (selectionglow, 0xFF000000);
+    scheme.setColorOkhsl ("productcolour", 1, 2, 3, 4);
+    scheme.setColor ("productplain", 0xFF000000);
+    EXPECT_EQ (scheme.colorOrder.size(), 55);
+    EXPECT_EQ (scheme.colorOrder.indexOf (textmain), 5);
+    EXPECT_EQ (scheme.colorOrder[53], "productcolour");
+    EXPECT_EQ (scheme.colorOrder[54], "productplain");
+    EXPECT_EQ (scheme.okhslColors, (Okhsl { { "productcolour", { 1, 2, 3, 4 } }, { selectionmain, { 68, 100, 76, 255 } }, { textmain, { 10, 20, 30, 40 } } }));
+
+    // A scheme file does the same in either form, and lists its new names.
+    write ("s.xml", "<colorscheme>"
+                    "<color id=\"textmain\" r=\"1\" g=\"2\" b=\"3\" a=\"255\"/>"
+                    "<color id=\"filecolour\" ok_h=\"200\" ok_s=\"50.5\" ok_l=\"60\"/>"
+                    "<color id=\"productplain\" ok_h=\"-5\" ok_s=\"0\" ok_l=\"0\" a=\"255\"/>"
+                    "</colorscheme>");
+    ASSERT_TRUE (scheme.loadScheme ("s"));
+    EXPECT_EQ (scheme.colorOrder.size(), 56);
+    EXPECT_EQ (scheme.colorOrder[55], "filecolour");
+    EXPECT_EQ (scheme.okhslColors, (Okhsl { { "filecolour", { 200, 50, 60, 0 } },
+                                            { "productcolour", { 1, 2, 3, 4 } },
+                                            { "productplain", { -5, 0, 0, 255 } },
+                                            { selectionmain, { 68, 100, 76, 255 } } }));
+
+    // A file that fails to load records nothing.
+    write ("broken.xml", "<colorscheme><color id=\"late\" r=\"1\"/>");
+    EXPECT_FALSE (scheme.loadScheme ("broken"));
+    EXPECT_EQ (scheme.colorOrder.size(), 56);
 }
