@@ -598,14 +598,19 @@ namespace hvk
 
         if (shape == 13)
         {
-            // A wedge centred on the point: its tip shows the way, and the
-            // outline keeps a fully trimmed one visible as a short bar.
-            const auto tip = c + along * (0.5f * length);
-            const auto back = c - along * (0.5f * length);
-            juce::Path wedge;
-            wedge.addTriangle (tip, back + across * 2.5f, back - across * 2.5f);
-            g.fillPath (wedge);
-            g.strokePath (wedge, outline);
+            // A notched dart whose tip lies `length` out from the point along
+            // the angle and whose tail sits just behind it: a fully trimmed
+            // one still shows the direction as a small head on the point.
+            const auto tip = c + along * length;
+            const auto tail = c - along * 1.5f;
+            juce::Path dart;
+            dart.startNewSubPath (tip);
+            dart.lineTo (tail + across * 2.0f);
+            dart.lineTo (c - along * 0.25f);
+            dart.lineTo (tail - across * 2.0f);
+            dart.closeSubPath();
+            g.fillPath (dart);
+            g.strokePath (dart, outline);
         }
         else if (shape == 14)
         {
@@ -635,26 +640,26 @@ namespace hvk
 
     void GraphDragHandle::paintCompound (juce::Graphics& g, juce::Point<float> c)
     {
-        // A ring round the point, a curved bar on the side the angle points
-        // to (grown by outlineExtent) and, while selected, a rounded frame
-        // round both. The core takes colour2 when it has one.
-        const auto extent = juce::jlimit (0.0f, 2.0f, std::isfinite (outlineExtent) ? outlineExtent : 0.0f);
+        // A plate round the point (a circle, a rounded square while
+        // selected) grown by outlineExtent, a core in colour2 when it has
+        // one, and a short rounded tab outside the plate along the angle.
+        const auto extent = juce::jlimit (0.0f, 1.5f, std::isfinite (outlineExtent) ? outlineExtent : 0.0f);
         juce::Point<float> pivot;
-        g.fillPath (createHandleOutline (pivot, c, 0.0f, angle, extent));
+        g.fillPath (createHandleOutline (pivot, c, selected ? 3.0f : 2.0f, angle, extent));
 
-        g.drawEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (c), 1.0f);
-
-        g.setColour (colour2.getAlpha() != 0 ? colour2 : colour);
-        const float core = selected ? 3.5f : 2.5f;
-        g.fillEllipse (juce::Rectangle<float> (core, core).withCentre (c));
-
-        if (selected)
+        if (colour2.getAlpha() != 0)
         {
-            juce::Path frame;
-            addRoundedBox (frame, c.x - 7.0f, c.y - 7.0f, 14.0f, 14.0f, 3.0f, 3.0f);
-            g.setColour (colour.withMultipliedAlpha (0.5f));
-            g.strokePath (frame, juce::PathStrokeType (0.75f));
+            g.setColour (colour2);
+            const float core = selected ? 3.0f : 4.0f;
+            g.fillEllipse (juce::Rectangle<float> (core, core).withCentre (c));
+            g.setColour (colour);
         }
+
+        const float plateRadius = selected ? extent + 2.5f : extent + 3.0f;
+        juce::Path tab;
+        addRoundedBox (tab, -1.0f, -(plateRadius + 3.25f), 2.0f, 2.5f, 1.0f, 1.0f);
+        tab.applyTransform (juce::AffineTransform::rotation (angle).translated (c));
+        g.fillPath (tab);
     }
 
     void GraphDragHandle::paintYReadout (juce::Graphics& g)

@@ -1,0 +1,152 @@
+// All 22 marker shapes of a graph drag handle as an editor shows them, in
+// both shipped colour schemes.
+#include "framework/gui/EditorTestSupport.h"
+#include "framework/gui/GraphTestSupport.h"
+
+#include "gui/graph/DisplayAxisLinear.h"
+#include "gui/graph/GraphDragHandle.h"
+#include "gui/look/ColorIdentifiers.h"
+
+#include "support/ReferenceImages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+    const juce::File shippedSchemes = juce::File (QUORLIN_SOURCE_DIR).getChildFile ("resources").getChildFile ("ColorSchemes");
+
+    constexpr int cellWidth = 36;
+    constexpr int cellHeight = 40;
+    constexpr int shapeCount = 22;
+
+    enum class State
+    {
+        plain,
+        selected,
+        hovered,
+        pressed
+    };
+
+    /** Whether a state draws the shape differently from plain. */
+    bool changesShape (State state, int shape)
+    {
+        switch (state)
+        {
+            case State::plain: return true;
+            case State::selected: return shape == 11 || shape == 12 || shape == 15 || shape == 18 || shape == 22;
+            case State::hovered: return shape == 2 || shape == 3 || shape == 4 || shape == 19;
+            case State::pressed: return shape == 1 || shape == 11 || shape == 12 || shape == 15;
+        }
+        return false;
+    }
+
+    /** A display background in an editor with one column per shape and one
+        row per state; each cell has its own axes, x 0..100 and y -12..12 dB
+        upward, so the value (50, 0) lies in the cell's middle. */
+    struct ShapeBoard : juce::Component
+    {
+        explicit ShapeBoard (const juce::String& schemeName)
+        {
+            editor.colorScheme = std::make_unique<hvk::ColorScheme> (shippedSchemes);
+            EXPECT_TRUE (editor.colorScheme->loadScheme (schemeName)) << schemeName;
+            editor.addAndMakeVisible (*this);
+            setBounds (0, 0, shapeCount * cellWidth, 4 * cellHeight);
+
+            const auto ink = juce::Colour (editor.getColor (hvk::colorid::handle.getText()));
+            const auto background = juce::Colour (editor.getColor (hvk::colorid::dispbackground.getText()));
+            const auto accent = juce::Colour (editor.getColor (hvk::colorid::selectionmain.getText()));
+
+            for (const auto state : { State::plain, State::selected, State::hovered, State::pressed })
+                for (int shape = 1; shape <= shapeCount; ++shape)
+                    if (changesShape (state, shape))
+                        addHandle (shape, state, ink, background, accent);
+        }
+
+        void addHandle (int shape, State state, juce::Colour ink, juce::Colour background, juce::Colour accent)
+        {
+            const int left = (shape - 1) * cellWidth;
+            const int top = static_cast<int> (state) * cellHeight;
+
+            auto& across = *axes.emplace_back (std::make_unique<hvk::DisplayAxisLinear> (
+                quorlin::test::makeLinearAxis (0.0, 100.0, static_cast<float> (left + 2), static_cast<float> (left + cellWidth - 2))));
+            auto& up = *axes.emplace_back (std::make_unique<hvk::DisplayAxisLinear> (
+                quorlin::test::makeLinearAxis (-12.0, 12.0, static_cast<float> (top + cellHeight - 2), static_cast<float> (top + 2))));
+
+            auto& handle = *handles.emplace_back (std::make_unique<hvk::GraphDragHandle> (across, up, shape));
+            addAndMakeVisible (handle);
+
+            handle.colour = ink;
+            handle.fillColour = background;
+            handle.colour2 = accent;
+            handle.value = { 50.0, shape == 8 || shape == 9 ? -6.0 : 0.0 };
+            handle.angle = shape == 22 ? 0.0f : 0.6f;
+            handle.outlineExtent = 1.0f;
+            handle.label = shape == 4 ? "1" : (shape == 19 ? "2" : "3");
+            handle.labelOnLeft = shape != 19;
+            handle.selected = state == State::selected;
+            handle.hover = state == State::hovered;
+            handle.dragging = state == State::pressed;
+
+            if (shape == hvk::GraphDragHandle::yReadoutShape)
+            {
+                handle.offset = { 0.0f, 5.0f };
+                handle.setBounds (left + 3, top, 30, 12);
+            }
+            else if (shape == hvk::GraphDragHandle::xReadoutShape)
+            {
+                handle.offset = { 13.0f, 0.0f };
+                handle.setBounds (left, top + 12, 28, 16);
+            }
+            else if (shape == 8 || shape == 9)
+            {
+                handle.setBounds (left + 3, top, 30, 14);
+            }
+            else
+            {
+                handle.setBounds (left + 3, top + 8, 30, 24);
+            }
+
+            handle.updatePosition();
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (editor.getColor (hvk::colorid::dispbackground.getText())));
+        }
+
+        juce::Image render()
+        {
+            juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
+            juce::Graphics g (image);
+            paintEntireComponent (g, true);
+            return image;
+        }
+
+        quorlin::test::EditorTestProcessor processor;
+        quorlin::test::TestEditor editor { processor };
+        std::vector<std::unique_ptr<hvk::DisplayAxisLinear>> axes;
+        std::vector<std::unique_ptr<hvk::GraphDragHandle>> handles;
+    };
+} // namespace
+
+TEST (GraphDragHandle, AllShapesMatchTheirReviewedImage)
+{
+    // Columns: shapes 1 to 22. Rows: plain, selected, hovered and pressed
+    // (only where that state changes the shape), bright scheme above, dark below.
+    ShapeBoard bright ("Bright");
+    ShapeBoard dark ("Dark");
+    const auto top = bright.render();
+    const auto bottom = dark.render();
+
+    juce::Image sheet (juce::Image::ARGB, top.getWidth(), top.getHeight() + bottom.getHeight(), true);
+    {
+        juce::Graphics g (sheet);
+        g.drawImageAt (top, 0, 0);
+        g.drawImageAt (bottom, 0, top.getHeight());
+    }
+
+    EXPECT_TRUE (testsupport::matchesReference (sheet, testsupport::referenceFolder ("framework/gui"), "handle-shapes"));
+}
