@@ -150,3 +150,63 @@ TEST (GraphDragHandle, AllShapesMatchTheirReviewedImage)
 
     EXPECT_TRUE (testsupport::matchesReference (sheet, testsupport::referenceFolder ("framework/gui"), "handle-shapes"));
 }
+
+TEST (GraphDragHandle, SomeMarkersFollowTheirValue)
+{
+    struct Case
+    {
+        const char* what;
+        int shape;
+        juce::String label;
+        double x;
+        bool centreInked;
+        bool anythingInked;
+    };
+
+    // The x axis runs 0..100; the markers sit at y 0, in the middle.
+    const Case cases[] = {
+        { "start tab left of the axis", 4, "S", -1.0, false, false },
+        { "start tab on the axis", 4, "S", 0.0, true, true },
+        { "other tab left of the axis", 4, "1", -1.0, true, true },
+        { "disc inside: filled", 1, {}, 50.0, true, true },
+        { "disc outside: a ring", 1, {}, 120.0, false, true },
+        { "shape 7", 7, {}, 50.0, false, false },
+        { "shape 0", 0, {}, 50.0, false, false },
+        { "shape 23", 23, {}, 50.0, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        quorlin::test::EditorTestProcessor processor;
+        quorlin::test::TestEditor editor { processor };
+        editor.colorScheme = std::make_unique<hvk::ColorScheme> (shippedSchemes);
+        ASSERT_TRUE (editor.colorScheme->loadScheme ("Bright"));
+
+        const auto across = quorlin::test::makeLinearAxis (0.0, 100.0, 20.0f, 120.0f);
+        const auto up = quorlin::test::makeLinearAxis (-1.0, 1.0, 40.0f, 0.0f);
+        hvk::GraphDragHandle handle (across, up, c.shape);
+        editor.addAndMakeVisible (handle);
+        handle.setBounds (0, 0, 30, 24);
+        handle.label = c.label;
+        handle.value = { c.x, 0.0 };
+        handle.updatePosition();
+
+        juce::Image image (juce::Image::ARGB, handle.getWidth(), handle.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            handle.paintEntireComponent (g, true);
+        }
+
+        // The tab's centre is its top corner: look just inside the quarter disc.
+        auto centre = (handle.centre - handle.getPosition().toFloat()).toInt();
+        if (c.shape == 4)
+            centre = { centre.x - 4, 4 };
+        bool anything = false;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                anything = anything || image.getPixelAt (x, y).getAlpha() > 0;
+
+        EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getAlpha() > 128, c.centreInked) << c.what;
+        EXPECT_EQ (anything, c.anythingInked) << c.what;
+    }
+}
