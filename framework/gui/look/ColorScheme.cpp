@@ -196,8 +196,9 @@ namespace hvk
 
     void ColorScheme::setColor (const juce::String& identifier, juce::uint32 argb)
     {
+        // Every name in colorOrder has a colour, so a new colour is a new name.
         if (colors.emplace (identifier, argb).second)
-            colorOrder.addIfNotAlreadyThere (identifier);
+            colorOrder.add (identifier);
 
         okhslColors.erase (identifier);
     }
@@ -210,8 +211,8 @@ namespace hvk
 
     void ColorScheme::storeColor (const juce::String& identifier, juce::uint32 argb)
     {
-        colors[identifier] = argb;
-        colorOrder.addIfNotAlreadyThere (identifier);
+        if (colors.insert_or_assign (identifier, argb).second)
+            colorOrder.add (identifier);
     }
 
     juce::uint32 ColorScheme::getColor (const juce::String& identifier, const juce::String& fallbackIdentifier) const
@@ -292,26 +293,25 @@ namespace hvk
             if (element->isTextElement())
                 continue;
 
-            const auto identifier = element->getStringAttribute (schemekey::id.get());
             const auto alpha = readAttribute (*element, schemekey::a);
+            const auto argb = element->hasAttribute (schemekey::ok_h.get())
+                                  ? okhslToArgb (readAttribute (*element, schemekey::ok_h),
+                                                 readAttribute (*element, schemekey::ok_s),
+                                                 readAttribute (*element, schemekey::ok_l),
+                                                 alpha)
+                                  : lowByte (alpha) << 24
+                                        | lowByte (readAttribute (*element, schemekey::r)) << 16
+                                        | lowByte (readAttribute (*element, schemekey::g)) << 8
+                                        | lowByte (readAttribute (*element, schemekey::b));
+
+            const auto identifier = element->getStringAttribute (schemekey::id.get());
+            storeColor (identifier, argb);
 
             if (element->hasAttribute (schemekey::ok_h.get()))
-            {
-                const OkhslColor given { readAttribute (*element, schemekey::ok_h),
-                                         readAttribute (*element, schemekey::ok_s),
-                                         readAttribute (*element, schemekey::ok_l),
-                                         alpha };
-                storeColor (identifier, okhslToArgb (given.hue, given.saturation, given.lightness, given.alpha));
-                okhslColors[identifier] = given;
-            }
+                okhslColors[identifier] = { readAttribute (*element, schemekey::ok_h), readAttribute (*element, schemekey::ok_s),
+                                            readAttribute (*element, schemekey::ok_l), alpha };
             else
-            {
-                storeColor (identifier, lowByte (alpha) << 24
-                                            | lowByte (readAttribute (*element, schemekey::r)) << 16
-                                            | lowByte (readAttribute (*element, schemekey::g)) << 8
-                                            | lowByte (readAttribute (*element, schemekey::b)));
                 okhslColors.erase (identifier);
-            }
 
             anyColor = true;
         }
