@@ -16,9 +16,9 @@ namespace hvk
         are open, which parameters hold a host value that has not reached the
         tree yet, and the batch that a transfer is moving into the tree.
 
-        Each set has its own mutex; the two are never held together. The
-        render thread may take pendingMutex during offline rendering, which
-        is why both are priority-inheriting. Everything is reserved up front
+        Each set has its own mutex; the two are never held together. A host
+        that sets parameters on its render thread takes pendingMutex there,
+        which is why both are priority-inheriting. Everything is reserved up front
         (reserve), so that no insertion allocates while the number of
         parameters stays within the reservation. */
     class HostParamQueue
