@@ -505,7 +505,7 @@ TEST (HostParamQueue, ManyHostThreadsAndTheTimerTogether)
 
     EXPECT_FLOAT_EQ (static_cast<float> (static_cast<double> (processor.paramsTree[levelId])), processor.level->value);
     EXPECT_FLOAT_EQ (static_cast<float> (static_cast<double> (processor.bandsTree[bandId])), processor.band->value);
-    EXPECT_TRUE (processor.hostParamQueue->pendingParams.empty());
+    EXPECT_FALSE (processor.hostParamQueue->hasPending());
 }
 
 TEST (HostParamQueue, APostedTransferIsCancelledWhenAnotherThreadDestroysTheProcessor)
