@@ -6,9 +6,8 @@ namespace hvk
 {
     /** A recursive operating-system mutex with priority inheritance.
 
-        Priority inheritance: while a higher-priority thread waits, the
-        holder runs at its priority and cannot be starved by threads in
-        between.
+        Priority inheritance: while a higher-priority thread waits, the holder
+        runs at its priority and cannot be starved by threads in between.
         Recursive, so that a callback reached while the lock is held may take
         it again on the same thread.
 
