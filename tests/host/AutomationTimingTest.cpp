@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -22,14 +23,16 @@ namespace
     constexpr int blockSize = 512;
     constexpr int length = 3 * 48000;
 
-    /** Samples by which the output trails the input at 48 kHz: half the
-        4096-tap filter, one codec frame and the decoder's look-ahead. */
-    constexpr int latency = 3128;
+    /** The delays that make up the latency at 48 kHz (samples): half the
+        4096-tap filter, one codec frame and the decoder's look-ahead, by
+        which consecutive frames also overlap. */
+    constexpr int filterLatency = 2048;
+    constexpr int codecFrame = 960;
+    constexpr int codecLookahead = 120;
+    constexpr int latency = filterLatency + codecFrame + codecLookahead;
 
     /** The makeup gain's glide at 48 kHz (2 ms). */
     constexpr int gainGlide = 96;
-
-    constexpr int codecFrame = 960;
 
     /** One host change: set before the block that starts at `block` × blockSize. */
     struct Change
@@ -51,19 +54,6 @@ namespace
         pumpedMeanwhile
     };
 
-    /** The plug-in's own parameter values at the start of every render. */
-    void setStartingValues (juce::AudioPluginInstance& plugin, PluginFormatKind kind)
-    {
-        ownParameter (plugin, kind, listenParam)->setValue (1.0f);
-        ownParameter (plugin, kind, resolutionParam)->setValue (0.75f);
-
-        for (const int index : { (int) gainParam, raisedBandParam })
-        {
-            auto* param = ownParameter (plugin, kind, index);
-            param->setValue (param->getDefaultValue());
-        }
-    }
-
     /** A fresh instance, prepared as the host's message thread would, then
         `input` rendered on a render thread of its own in host blocks, the
         changes set before their blocks. The host's message loop either waits
@@ -77,14 +67,25 @@ namespace
         if (plugin == nullptr)
             return {};
 
+        // The defaults of a fresh instance (resolution 75 %, gain -6 dB, flat
+        // bands) with Listen Delta on.
         plugin->setNonRealtime (offline);
         prepareHosted (*plugin, sampleRate, blockSize);
-        setStartingValues (*plugin, kind);
+        auto* listen = ownParameter (*plugin, kind, listenParam);
+        EXPECT_NE (listen, nullptr);
+        if (listen == nullptr)
+            return {};
+        listen->setValue (1.0f);
         settle (*plugin, blockSize);
 
         std::vector<juce::AudioProcessorParameter*> targets;
         for (const auto& change : changes)
+        {
             targets.push_back (ownParameter (*plugin, kind, change.param));
+            EXPECT_NE (targets.back(), nullptr) << "parameter " << change.param;
+            if (targets.back() == nullptr)
+                return {};
+        }
 
         auto output = input;
         std::atomic<bool> finished { false };
@@ -150,8 +151,6 @@ namespace
     void expectCodecTookResolutionInTheFrameEndingInItsBlock (const juce::AudioBuffer<float>& with,
                                                               const juce::AudioBuffer<float>& without)
     {
-        constexpr int filterLatency = latency - codecFrame - 120;
-        constexpr int codecOverlap = 120;
         const auto blockStart = resolutionChange.block * blockSize;
 
         // The codec's frames count from the prepare, and the one block that
@@ -178,7 +177,7 @@ namespace
             if (std::abs (with.getSample (0, t) - ratio * without.getSample (0, t)) > 0.5 * level)
                 onset = t;
 
-        EXPECT_NEAR (onset, frameEnd + filterLatency, codecOverlap);
+        EXPECT_NEAR (onset, frameEnd + filterLatency, codecLookahead);
     }
 
     class AutomationTimingTest : public ::testing::TestWithParam<PluginFormatKind>
