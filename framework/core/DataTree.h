@@ -11,10 +11,10 @@ namespace hvk
         through, and calls a registered callback whenever one named property of
         that node changes.
 
-        Callbacks run synchronously on the thread that changes the property: the
-        message thread for editor edits, timers and settings; a host thread
-        while a state is restored; the audio thread during offline host-value
-        transfers. Nothing here locks. */
+        Callbacks run synchronously on the thread that changes the property,
+        which is the thread that owns the tree: the message thread, or the
+        constructing thread before the instance is whole. The render thread
+        never changes a tree, so no callback runs there. Nothing here locks. */
     class DataTree : public juce::ValueTree::Listener
     {
     public:

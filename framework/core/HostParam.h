@@ -51,8 +51,9 @@ namespace hvk
         /** range->toNormalised (value), not clamped. Any thread, lock-free. */
         float getValue() const override;
 
-        /** Stores a host value and queues it for the tree (any host thread; takes the
-            pending mutex briefly, allocates nothing). NaN or infinity leaves the value.
+        /** Stores a host value and queues it for the tree (any host thread, the
+            render thread included; takes no lock, allocates nothing). NaN or
+            infinity leaves the value.
             A discrete range may take another value than the host gave (a toggle set
             to 0.3 is on): then hostValueChanged is raised, so that the transfer
             into the tree tells the host the value taken. */

@@ -1,21 +1,37 @@
 #include "core/HostParamQueue.h"
 
+#include "core/HostParam.h"
+
 #include <algorithm>
-#include <mutex>
 
 namespace hvk
 {
     void HostParamQueue::reserve (int gestures, int pending, int batch)
     {
         openGestures.reserve (static_cast<size_t> (std::max (0, gestures)));
-        pendingParams.reserve (static_cast<size_t> (std::max (0, pending)));
         applyBatch.reserve (static_cast<size_t> (std::max (0, batch)));
+
+        numPendingSlots = std::max (0, pending);
+        pendingSlots = std::make_unique<std::atomic<HostParam*>[]> (static_cast<size_t> (numPendingSlots));
+
+        for (int i = 0; i < numPendingSlots; ++i)
+            pendingSlots[static_cast<size_t> (i)].store (nullptr, std::memory_order_relaxed);
     }
 
-    void HostParamQueue::markPending (HostParam* param)
+    void HostParamQueue::markPending (HostParam* param) noexcept
     {
-        const std::lock_guard<RecursivePriorityMutex> lock (pendingMutex);
-        pendingParams.insert (param);
+        // Release: a transfer that takes the slot sees the value stored before it.
+        if (param != nullptr && juce::isPositiveAndBelow (param->index, numPendingSlots))
+            pendingSlots[static_cast<size_t> (param->index)].store (param, std::memory_order_release);
+    }
+
+    bool HostParamQueue::hasPending() const noexcept
+    {
+        for (int i = 0; i < numPendingSlots; ++i)
+            if (pendingSlots[static_cast<size_t> (i)].load (std::memory_order_acquire) != nullptr)
+                return true;
+
+        return false;
     }
 
     bool HostParamQueue::tryBeginTransfer() noexcept
@@ -29,24 +45,23 @@ namespace hvk
         transferOwned.store (false, std::memory_order_release);
     }
 
-    bool HostParamQueue::takePendingIntoBatch()
+    bool HostParamQueue::takePendingIntoBatch() noexcept
     {
-        const std::lock_guard<RecursivePriorityMutex> lock (pendingMutex);
+        const auto sizeBefore = applyBatch.size();
 
-        if (pendingParams.empty())
-            return false;
+        // A value the host sets while this runs either is taken here or
+        // leaves its slot raised for the next transfer; never lost.
+        for (int i = 0; i < numPendingSlots && applyBatch.size() < applyBatch.capacity(); ++i)
+            if (auto* param = pendingSlots[static_cast<size_t> (i)].exchange (nullptr, std::memory_order_acq_rel))
+                applyBatch.push_back (param);
 
-        applyBatch.insert (applyBatch.end(), pendingParams.begin(), pendingParams.end());
-        pendingParams.clear();
-        return true;
+        return applyBatch.size() > sizeBefore;
     }
 
-    void HostParamQueue::returnBatchToPending()
+    void HostParamQueue::returnBatchToPending() noexcept
     {
-        {
-            const std::lock_guard<RecursivePriorityMutex> lock (pendingMutex);
-            pendingParams.insert (applyBatch.begin(), applyBatch.end());
-        }
+        for (auto* param : applyBatch)
+            markPending (param);
 
         applyBatch.clear();
     }

@@ -16,21 +16,28 @@ namespace hvk
         are open, which parameters hold a host value that has not reached the
         tree yet, and the batch that a transfer is moving into the tree.
 
-        Each set has its own mutex; the two are never held together. The
-        render thread may take pendingMutex during offline rendering, which
-        is why both are priority-inheriting. Everything is reserved up front
-        (reserve), so that no insertion allocates while the number of
-        parameters stays within the reservation. */
+        Hosts set values on any thread, their render thread included, so
+        marking a parameter pending takes no lock: one slot per reserved
+        parameter holds it until a transfer takes it. The open gestures,
+        which only the message thread touches, have a mutex of their own.
+        Everything is reserved up front (reserve), so that nothing allocates
+        while the number of parameters stays within the reservation. */
     class HostParamQueue
     {
     public:
         HostParamQueue() = default;
 
-        /** Room for the open gestures, the pending parameters and the batch. */
+        /** Room for the open gestures, the pending parameters (one slot per
+            parameter index) and the batch. Before any other call. */
         void reserve (int gestures, int pending, int batch);
 
-        /** Queues a parameter whose value the host has set (any thread; takes pendingMutex). */
-        void markPending (HostParam* param);
+        /** Queues a parameter whose value the host has set. Any thread;
+            lock-free, allocates nothing. A parameter whose index has no slot
+            is ignored. */
+        void markPending (HostParam* param) noexcept;
+
+        /** True while some parameter waits for a transfer. Any thread. */
+        bool hasPending() const noexcept;
 
         /** Makes the calling thread the only one moving a batch into the tree.
             False while another transfer owns it (in flight or being applied). */
@@ -42,19 +49,17 @@ namespace hvk
         /** True while a transfer is being applied or waits on the message thread. */
         bool isTransferInFlight() const noexcept { return transferOwned.load (std::memory_order_acquire); }
 
-        /** Moves every pending parameter into applyBatch, in set order, and
-            empties the pending set. Only the transfer's owner calls it.
+        /** Moves every pending parameter into applyBatch, in index order, and
+            empties the pending slots. Only the transfer's owner calls it.
             @returns false when nothing was pending. */
-        bool takePendingIntoBatch();
+        bool takePendingIntoBatch() noexcept;
 
         /** Puts a batch that could not be delivered back among the pending
             parameters, so a later transfer still moves it. Only the transfer's owner calls it. */
-        void returnBatchToPending();
+        void returnBatchToPending() noexcept;
 
         RecursivePriorityMutex gestureMutex;
         boost::container::flat_set<int> openGestures; ///< indices whose change gesture is open, ascending
-        RecursivePriorityMutex pendingMutex;
-        boost::container::flat_set<HostParam*> pendingParams; ///< set by the host since the last transfer
         std::vector<HostParam*> applyBatch; ///< being moved into the tree; owned by the transfer
 
         /** Shared with every transfer posted to the message thread: false once
@@ -65,5 +70,9 @@ namespace hvk
 
     private:
         std::atomic<bool> transferOwned { false };
+
+        /** Slot i holds parameter i while the host's value waits for the tree, else null. */
+        std::unique_ptr<std::atomic<HostParam*>[]> pendingSlots;
+        int numPendingSlots = 0;
     };
 } // namespace hvk

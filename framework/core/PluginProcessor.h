@@ -266,9 +266,9 @@ namespace hvk
         bool presetLoading = false;
         bool saveStateAsXml = false;
 
-        /** The `editorsopen` property of paramsTree as the render thread reads
-            it: the tree belongs to the message thread, this mirror follows
-            every change of the property. */
+        /** The `editorsopen` property of paramsTree, for readers that must
+            not touch the tree; this mirror follows every change of the
+            property. Any thread. */
         std::atomic<int> editorsOpenCount { 0 };
 
         /** The reserved host parameters in index order; juce::AudioProcessor owns them. */
@@ -285,9 +285,9 @@ namespace hvk
         std::atomic<bool> activated { false };
 
         /** Writes the batch of the transfer in flight into the tree, and tells
-            the host of values that a parameter's range changed (on the thread
-            that owns the transfer: the message thread, or the render thread
-            during offline rendering). */
+            the host of values that a parameter's range changed. The thread
+            that owns the tree: the message thread (or the constructing thread
+            before activation). */
         void applyPendingHostChanges();
 
     private:

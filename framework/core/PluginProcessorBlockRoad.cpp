@@ -181,10 +181,9 @@ namespace hvk
         // The hook gets its own view of the samples, so it cannot resize the host's buffer.
         juce::AudioBuffer<SampleType> hookBuffer (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 
-        // The tree is the message thread's: the render thread only posts the transfer.
-        if (isNonRealtime())
-            pushHostParameterChangesToPluginData (true);
-
+        // Nothing here reaches for the tree, offline or not: the product reads
+        // the parameters' values, which the host set before this block, and
+        // the timer moves them into the tree at its own pace.
         if constexpr (std::is_same_v<SampleType, float>)
             processAudio (hookBuffer, midi);
         else

@@ -26,7 +26,7 @@ namespace hvk
                 runHandedOverWork();
 
             // A host that sets a parameter and saves at once must save the new
-            // value, also while a transfer posted by the render thread waits.
+            // value, also while a posted transfer still waits.
             pushHostParameterChangesToPluginData (false);
             state = makeSavedForm();
             layHostValuesOver (state);

@@ -6,10 +6,8 @@ namespace hvk
 {
     /** A recursive operating-system mutex with priority inheritance.
 
-        Priority inheritance matters because the render thread may have to wait
-        on a lock that a lower-priority thread holds (the host-change queue
-        during offline rendering): while it waits, the holder runs at the
-        render thread's priority and cannot be starved by threads in between.
+        Priority inheritance: while a higher-priority thread waits, the holder
+        runs at its priority and cannot be starved by threads in between.
         Recursive, so that a callback reached while the lock is held may take
         it again on the same thread.
 

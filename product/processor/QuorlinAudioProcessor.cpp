@@ -61,8 +61,6 @@ void QuorlinAudioProcessor::setupData()
 {
     namespace id = hvk::id;
 
-    paramsData = hvk::DataTree (paramsTree, nullptr);
-
     paramsTree.setProperty (id::progname, "Init", nullptr);
     paramsTree.setProperty (id::presetdesc, "Click to edit this preset description.", nullptr);
     paramsTree.setProperty (id::bypass, false, nullptr);
@@ -70,10 +68,10 @@ void QuorlinAudioProcessor::setupData()
 
     paramsTree.setProperty (id::timestamp, 0.0, nullptr);
 
-    paramsData.initProperty (quorlin::id::resolution, defaultResolution, [this] (const juce::var& value) { onResolutionChanged (value); });
+    paramsTree.setProperty (quorlin::id::resolution, defaultResolution, nullptr);
     bindHostParam (paramsTree, quorlin::id::resolution, hvk::pr::percent, "Resolution", "Reso", resolutionParam);
 
-    paramsData.initProperty (id::gain, defaultGain, [this] (const juce::var& value) { onGainChanged (value); });
+    paramsTree.setProperty (id::gain, defaultGain, nullptr);
     bindHostParam (paramsTree, id::gain, quorlin::bandGainRange, "Master Gain", "MastGain", gainParam);
 
     paramsTree.setProperty (quorlin::id::listenmasked, false, nullptr);
@@ -88,10 +86,9 @@ void QuorlinAudioProcessor::setupData()
     bindBandParameters (eqTree);
     pluginData.appendChild (eqTree, nullptr);
 
-    // The callbacks above ran while the parameters were still being bound, so
-    // the target they left reflects a half-bound set; start from the values
-    // the parameters now show.
-    updateMakeupTarget();
+    // The engine starts from the values the parameters now show; from here on
+    // each block takes them again.
+    followHostParameters();
 }
 
 void QuorlinAudioProcessor::bindBandParameters (juce::ValueTree& eqTree)
@@ -168,6 +165,10 @@ void QuorlinAudioProcessor::configureEngine (double sampleRate, int samplesPerBl
     blockSize = std::max (1, samplesPerBlock);
     hostRate = sampleRate;
 
+    // Before the codec and the glide are reset, so both start at the values
+    // the first block will find.
+    followHostParameters();
+
     const auto internalRate = RateConverter::internalRateFor (sampleRate);
     const auto ratio = internalRate > 0.0 ? sampleRate / internalRate : 1.0;
 
@@ -206,6 +207,8 @@ void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce
 {
     const auto numChannels = std::min (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
+
+    followHostParameters();
 
     // The road never hands over more than the prepared block, so these keep
     // their memory.
@@ -324,38 +327,32 @@ void QuorlinAudioProcessor::timerTick()
 }
 
 //==============================================================================
-void QuorlinAudioProcessor::onResolutionChanged (const juce::var& value)
-{
-    updateMakeupTarget();
-    codec->setResolution (static_cast<float> (static_cast<double> (value)));
-}
-
-void QuorlinAudioProcessor::onGainChanged (const juce::var&)
-{
-    updateMakeupTarget();
-}
-
-float QuorlinAudioProcessor::currentParamValue (int index) const noexcept
-{
-    const auto* param = hostParams[static_cast<size_t> (index)];
-
-    // The tree holds the new value before every parameter has heard of it.
-    const auto property = hvk::narrowToFloat (static_cast<double> (param->tree.getProperty (param->id)));
-    return param->range->constrain (property, param->value);
-}
-
 float QuorlinAudioProcessor::computeMakeupTarget() const noexcept
 {
     const auto numParams = static_cast<int> (hostParams.size());
 
-    const auto gainTerm = numParams > gainParam ? hvk::dB2lin (currentParamValue (gainParam)) : 1.0f;
-    const auto resolutionTerm = hvk::dB2lin (numParams > resolutionParam ? 0.2f * currentParamValue (resolutionParam) - 20.0f
+    const auto gainTerm = numParams > gainParam ? hvk::dB2lin (hostParams[(size_t) gainParam]->value) : 1.0f;
+    const auto resolutionTerm = hvk::dB2lin (numParams > resolutionParam ? 0.2f * hostParams[(size_t) resolutionParam]->value - 20.0f
                                                                          : -20.0f);
     return gainTerm * resolutionTerm;
 }
 
-void QuorlinAudioProcessor::updateMakeupTarget() noexcept
+void QuorlinAudioProcessor::followHostParameters() noexcept
 {
+    if (hostParams.size() <= (size_t) gainParam)
+        return;
+
+    // Whoever moved the value last (the host, an editor edit, a restored
+    // state), the parameter holds it by now: the block hears it without
+    // waiting for the message thread.
+    const float resolution = hostParams[(size_t) resolutionParam]->value;
+
+    if (resolution != codecResolution)
+    {
+        codecResolution = resolution;
+        codec->setResolution (resolution);
+    }
+
     gainRamp->setTarget (computeMakeupTarget());
 }
 

@@ -5,12 +5,12 @@
 #include "processor/GainRamp.h"
 #include "processor/RateConverter.h"
 
-#include "core/DataTree.h"
 #include "core/PluginProcessor.h"
 #include "dsp/EqualizerController.h"
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 /** Quorlin's audio processor: the codec-residual effect on the framework's
@@ -18,8 +18,9 @@
 
     Declares the fifteen host parameters on the data tree (bypass, listen,
     resolution, master gain and the eleven band gains), adds the `analyzer`
-    and `eq` nodes, owns the engine's DSP objects and turns resolution and
-    gain changes into the makeup-gain target. */
+    and `eq` nodes and owns the engine's DSP objects. Every block or piece
+    takes the parameters' current values: listen, the band gains, and the
+    makeup gain and codec resolution that follow from gain and resolution. */
 class QuorlinAudioProcessor : public hvk::PluginProcessor
 {
 public:
@@ -99,7 +100,7 @@ public:
     //==============================================================================
     /** The makeup gain (linear) for the current values of host parameters 3
         (gain, dB) and 2 (resolution, percent): gain, lowered by 20 dB at
-        resolution 0 and not at all at 100. Any thread. */
+        resolution 0 and not at all at 100. Reads the parameters' atomics only. */
     float computeMakeupTarget() const noexcept;
 
     //==============================================================================
@@ -112,12 +113,9 @@ public:
     juce::AudioBuffer<float> processedBuffer; ///< the processed masked part at the host rate
     juce::AudioBuffer<float> mixBuffer;       ///< dry signal plus processedBuffer
 
-    /** The `params` node, without undo; carries the resolution and gain callbacks. */
-    hvk::DataTree paramsData { nullptr };
-
     std::unique_ptr<hvk::EqualizerController> equalizer; ///< band equaliser of the masked part
     std::unique_ptr<CodecResidualExtractor> codec;       ///< encode and decode pass and residual
-    std::unique_ptr<GainRamp> gainRamp;                  ///< makeup gain; target written by the property callbacks
+    std::unique_ptr<GainRamp> gainRamp;                  ///< makeup gain; target taken from the parameters each block
     std::unique_ptr<AnalyzerController> analyzerController; ///< spectrum analyzer and its tree node
     std::unique_ptr<RateConverter> rateConverter;        ///< host rate to internal rate and back
 
@@ -146,16 +144,14 @@ private:
     float analysisRate = 1.0f;
     void bindBandParameters (juce::ValueTree& eqTree);
 
-    /** Property callbacks of `resolution` and `gain` (the thread that changed the property). */
-    void onResolutionChanged (const juce::var& value);
-    void onGainChanged (const juce::var& value);
+    /** Hands the current resolution to the codec (when it changed) and the
+        makeup gain of the current gain and resolution to the glide. Render
+        thread at the top of each block or piece; the preparing or
+        constructing thread while no block runs. */
+    void followHostParameters() noexcept;
 
-    /** Host parameter `index` as the tree now holds it, made safe the way the
-        parameter itself makes it (clamped; the parameter's value when not finite). */
-    float currentParamValue (int index) const noexcept;
-
-    /** Starts a glide to the makeup gain of the current parameter values. */
-    void updateMakeupTarget() noexcept;
+    /** The resolution (percent) last handed to the codec; NaN before the first. */
+    float codecResolution = std::numeric_limits<float>::quiet_NaN();
 
     /** Set once the constructor has finished; the timer does nothing before. */
     std::atomic<bool> constructed { false };

@@ -139,8 +139,8 @@ namespace hvk
         if (! params.isValid())
             return;
 
-        // Only ever overwritten, as an int and without undo: the render thread
-        // reads this property while rendering offline.
+        // Only ever overwritten, as an int and without undo: the processor
+        // mirrors it for readers that must not touch the tree.
         const auto current = static_cast<int> (params[id::editorsopen]);
         params.setProperty (id::editorsopen, std::max (current + change, 0), nullptr);
     }

@@ -505,7 +505,7 @@ TEST (HostParamQueue, ManyHostThreadsAndTheTimerTogether)
 
     EXPECT_FLOAT_EQ (static_cast<float> (static_cast<double> (processor.paramsTree[levelId])), processor.level->value);
     EXPECT_FLOAT_EQ (static_cast<float> (static_cast<double> (processor.bandsTree[bandId])), processor.band->value);
-    EXPECT_TRUE (processor.hostParamQueue->pendingParams.empty());
+    EXPECT_FALSE (processor.hostParamQueue->hasPending());
 }
 
 TEST (HostParamQueue, APostedTransferIsCancelledWhenAnotherThreadDestroysTheProcessor)
@@ -545,40 +545,54 @@ TEST (HostParamQueue, APostedTransferIsCancelledWhenAnotherThreadDestroysTheProc
     EXPECT_EQ (watcher.writes, 0);
 }
 
-TEST (HostParamQueue, OfflineRenderingHandsHostValuesToTheMessageThread)
+TEST (HostParamQueue, RenderingNeverMovesHostValuesIntoTheTree)
 {
     ParamProcessor processor;
     PropertyWatcher watcher (processor.bandsTree, bandId);
     processor.prepareToPlay (48000.0, 256);
-    processor.setNonRealtime (true);
 
     juce::AudioBuffer<float> block (2, 256);
     block.clear();
     juce::MidiBuffer midi;
 
-    // No editor open: the block posts the transfer, as the tree is the
-    // message thread's alone; the timer need not run for it.
-    const auto before = static_cast<double> (processor.bandsTree[bandId]);
-    processor.band->setValue (1.0f);
-    processor.processBlock (block, midi);
-    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), before);
+    // Offline or not, with an editor open or not: the block reads the
+    // parameter's value and leaves the tree, and posts nothing for it. The
+    // timer moves the value in.
+    struct Case
+    {
+        bool offline;
+        int editorsOpen;
+        float normalised;
+        double expected;
+    };
 
-    dispatchMessagesUntil ([&] { return watcher.writes == 1; });
-    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), 24.0);
+    const Case cases[] = {
+        { true, 0, 1.0f, 24.0 },
+        { true, 1, 0.0f, -140.0 },
+        { false, 0, 1.0f, 24.0 },
+    };
 
-    // With an editor open, the same.
-    processor.paramsTree.setProperty (hvk::id::editorsopen, 1, nullptr);
-    processor.band->setValue (0.0f);
-    processor.processBlock (block, midi);
-    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), 24.0);
+    auto tick = 1.0;
 
-    dispatchMessagesUntil ([&] { return watcher.writes == 2; });
-    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), -140.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.offline ? "offline" : "real time") + ", editors " + juce::String (c.editorsOpen));
+        processor.setNonRealtime (c.offline);
+        processor.paramsTree.setProperty (hvk::id::editorsopen, c.editorsOpen, nullptr);
+
+        const auto before = static_cast<double> (processor.bandsTree[bandId]);
+        const auto writes = watcher.writes;
+        processor.band->setValue (c.normalised);
+        processor.processBlock (block, midi);
+
+        auto spins = 0;
+        dispatchMessagesUntil ([&] { return ++spins > 10; });
+        EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), before);
+        EXPECT_EQ (watcher.writes, writes);
+
+        processor.tickAt (tick++);
+        EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), c.expected);
+    }
+
     EXPECT_TRUE (watcher.allOnMessageThread);
-
-    // In real-time rendering the block never touches the tree.
-    processor.setNonRealtime (false);
-    processor.band->setValue (1.0f);
-    processor.processBlock (block, midi);
-    EXPECT_DOUBLE_EQ (static_cast<double> (processor.bandsTree[bandId]), -140.0);
 }

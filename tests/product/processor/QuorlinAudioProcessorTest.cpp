@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace
 {
@@ -37,6 +38,16 @@ namespace
     float expectedMakeup (float resolutionPercent, float gainDecibels)
     {
         return decibelsToGain (gainDecibels) * decibelsToGain (0.2f * resolutionPercent - 20.0f);
+    }
+
+    /** The makeup target and codec resolution (0..1) that one block takes from the parameters. */
+    std::pair<float, double> takenByABlock (QuorlinAudioProcessor& processor)
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        return { processor.gainRamp->target.load(), processor.codec->getResolution() };
     }
 
     juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
@@ -158,56 +169,61 @@ TEST_F (QuorlinAudioProcessorTest, MakeupTargetFollowsResolutionAndGain)
         SCOPED_TRACE (juce::String (c.resolution) + " %, " + juce::String (c.gain) + " dB");
 
         // Through the tree, as editor edits and loaded states arrive, in both
-        // orders. Instances live on the heap as in a host: tree listeners are
-        // told in the order of their addresses, so the parameters may hear of
-        // a change only after the callbacks.
+        // orders: the next block takes them from the parameters.
         auto edited = std::make_unique<QuorlinAudioProcessor>();
+        edited->prepareToPlay (48000.0, 64);
         edited->paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
         edited->paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
-        EXPECT_NEAR (edited->gainRamp->target, c.makeup, c.makeup * 1.0e-4f);
+        const auto [editedMakeup, editedResolution] = takenByABlock (*edited);
+        EXPECT_NEAR (editedMakeup, c.makeup, c.makeup * 1.0e-4f);
+        EXPECT_NEAR (editedResolution, c.resolution / 100.0, 1.0e-6);
 
         auto reversed = std::make_unique<QuorlinAudioProcessor>();
+        reversed->prepareToPlay (48000.0, 64);
         reversed->paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
         reversed->paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
-        EXPECT_NEAR (reversed->gainRamp->target, c.makeup, c.makeup * 1.0e-4f);
+        EXPECT_NEAR (takenByABlock (*reversed).first, c.makeup, c.makeup * 1.0e-4f);
 
-        // From the host: values wait in the queue until they are moved into the tree.
+        // From the host: the next block takes the values, with no transfer
+        // into the tree and no message thread in between.
         QuorlinAudioProcessor automated;
+        automated.prepareToPlay (48000.0, 64);
         auto& params = automated.getParameters();
         params[2]->setValueNotifyingHost ((float) c.resolution / 100.0f);
         params[3]->setValueNotifyingHost (quorlin::test::gainPosition ((float) c.gain));
-        automated.pushHostParameterChangesToPluginData (false);
-        EXPECT_NEAR (automated.gainRamp->target, c.makeup, c.makeup * 1.0e-3f);
+        const auto [automatedMakeup, automatedResolution] = takenByABlock (automated);
+        EXPECT_NEAR (automatedMakeup, c.makeup, c.makeup * 1.0e-3f);
+        EXPECT_NEAR (automatedResolution, c.resolution / 100.0, 1.0e-6);
     }
 }
 
 TEST_F (QuorlinAudioProcessorTest, MakeupTargetStartsAGlideOnlyWhenItChanges)
 {
     QuorlinAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
     auto& ramp = *processor.gainRamp;
-    ramp.prepare (48000.0);
 
-    // The render thread starts a glide at the top of its next block.
-    juce::AudioBuffer<float> noBlock;
+    // The block that carries a change starts the 96-sample glide; one that
+    // finds the value it already had starts none.
     processor.paramsTree.setProperty (hvk::id::gain, -6.0, nullptr);
-    ramp.apply (noBlock, 0, 0);
+    takenByABlock (processor);
     EXPECT_EQ (ramp.remaining, 0.0f);
 
     processor.paramsTree.setProperty (hvk::id::gain, 0.0, nullptr);
-    ramp.apply (noBlock, 0, 0);
-    EXPECT_EQ (ramp.remaining, ramp.length);
-    EXPECT_NEAR (ramp.step * ramp.length, ramp.target - ramp.current, 1.0e-6f);
+    takenByABlock (processor);
+    EXPECT_EQ (ramp.length, 96.0f);
+    EXPECT_EQ (ramp.remaining, ramp.length - 64.0f);
 }
 
 TEST_F (QuorlinAudioProcessorTest, NotANumberInTheTreeLeavesTheMakeupTarget)
 {
     QuorlinAudioProcessor processor;
-    const auto before = processor.gainRamp->target.load();
+    const auto before = processor.computeMakeupTarget();
 
     processor.paramsTree.setProperty (hvk::id::gain, std::nan (""), nullptr);
 
-    EXPECT_TRUE (std::isfinite (processor.gainRamp->target));
-    EXPECT_NEAR (processor.gainRamp->target, before, 1.0e-7f);
+    EXPECT_TRUE (std::isfinite (processor.computeMakeupTarget()));
+    EXPECT_NEAR (processor.computeMakeupTarget(), before, 1.0e-7f);
 }
 
 TEST_F (QuorlinAudioProcessorTest, AcceptsMonoOrStereoWithAsManyOutputsAsInputs)
@@ -382,7 +398,7 @@ TEST_F (QuorlinAudioProcessorTest, RestoredStateSetsParametersAndMakeup)
     EXPECT_FLOAT_EQ (restored->hostParams[QuorlinAudioProcessor::gainParam]->value, 0.0f);
     EXPECT_FLOAT_EQ (restored->hostParams[QuorlinAudioProcessor::listenParam]->value, 1.0f);
     EXPECT_FLOAT_EQ (restored->hostParams[QuorlinAudioProcessor::firstBandParam + 8]->value, -12.0f);
-    EXPECT_NEAR (restored->gainRamp->target, 1.0f, 1.0e-4f);
+    EXPECT_NEAR (restored->computeMakeupTarget(), 1.0f, 1.0e-4f);
 }
 
 TEST_F (QuorlinAudioProcessorTest, NewInstancesStartFromTheUsersInitPresetWithAMatchingMakeup)
@@ -400,5 +416,5 @@ TEST_F (QuorlinAudioProcessorTest, NewInstancesStartFromTheUsersInitPresetWithAM
 
     EXPECT_DOUBLE_EQ (static_cast<double> (second->paramsTree[quorlin::id::resolution]), 100.0);
     EXPECT_FLOAT_EQ (second->hostParams[QuorlinAudioProcessor::gainParam]->value, 0.0f);
-    EXPECT_NEAR (second->gainRamp->target, 1.0f, 1.0e-4f);
+    EXPECT_NEAR (second->computeMakeupTarget(), 1.0f, 1.0e-4f);
 }
