@@ -66,7 +66,7 @@ namespace hvk
         toFront (false);
 
         enterModalState (true);
-        field.grabKeyboardFocus();
+        focusKeeper = std::make_unique<FieldFocusKeeper> (field);
         field.selectAll();
     }
 
@@ -110,7 +110,7 @@ namespace hvk
         else if (key == juce::KeyPress::escapeKey)
             answer (cancel);
         else
-            return false;
+            return focusKeeper != nullptr && focusKeeper->forwardKey (key);
 
         return true;
     }
@@ -122,6 +122,7 @@ namespace hvk
             return;
 
         answered = true;
+        focusKeeper.reset();
         const auto text = result == ok ? field.getText().toStdString() : std::string();
 
         exitModalState (result);
