@@ -62,6 +62,13 @@ namespace hvk
             the list + 1; an empty name is left out and its id unused. */
         void fillComboBox (juce::ComboBox& box) const;
 
+        /** Writes the schemes shipped inside the plug-in ("bright", "dark")
+            into `schemeFolder` where a file of that name is missing, so that
+            a user who installed only the bundles has them too. A file already
+            there, the user's own edit perhaps, is never touched. Returns how
+            many were written. */
+        static int writeShippedSchemes (const juce::File& schemeFolder);
+
     private:
         juce::Array<juce::File> findSchemeFiles() const;
         juce::File findSchemeFile (const juce::String& name) const;

@@ -89,8 +89,19 @@ namespace hvk
 
     void TextInputSheet::updateTextColours()
     {
+        const auto background = findColour (juce::AlertWindow::backgroundColourId);
+        const auto text = findColour (juce::AlertWindow::textColourId);
+
         for (auto* label : { &title, &prompt })
-            label->setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId));
+            label->setColour (juce::Label::textColourId, text);
+
+        // The field sits a shade off the sheet, so that its box shows whether
+        // or not it has the focus.
+        field.setColour (juce::TextEditor::backgroundColourId, background.interpolatedWith (text, 0.06f));
+        field.setColour (juce::TextEditor::textColourId, text);
+        field.setColour (juce::TextEditor::outlineColourId, text.withAlpha (0.45f));
+        field.setColour (juce::CaretComponent::caretColourId, text);
+        field.applyColourToAllText (text);
     }
 
     void TextInputSheet::resized()
