@@ -8,7 +8,8 @@ Typing must reach the editor's fields: the save sheet's name typed at once,
 a knob's pop-up and a band's pop-up. The check reads the saved preset files,
 so it does not depend on what the host reports.
 
-Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI>
+Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
+(host: jalv.gtk3, the default, or jalv.qt5)
 """
 
 import os
@@ -47,9 +48,10 @@ def wait_for(what, check, timeout=TIMEOUT, interval=0.1):
 
 
 class Session:
-    def __init__(self, bundle_folder, uri):
+    def __init__(self, bundle_folder, uri, host):
         self.bundle_folder = bundle_folder
         self.uri = uri
+        self.host = host
         self.home = tempfile.mkdtemp(prefix="quorlin-realhost-")
         self.processes = []
         self.logs = []
@@ -103,11 +105,11 @@ class Session:
                                                  timeout=10).returncode == 0)
 
     def start_host(self):
-        host = self.start("jalv", ["jalv.gtk3", self.uri])
+        host = self.start("jalv", [self.host, self.uri])
 
         def window_while_running():
             if host.poll() is not None:
-                raise Failure("jalv.gtk3 ended with %d" % host.returncode)
+                raise Failure("%s ended with %d" % (self.host, host.returncode))
             return self.find_window("^Quorlin$")
 
         top = wait_for("the host's window", window_while_running)
@@ -234,12 +236,13 @@ def attribute(path, name):
 
 def main():
     bundle_folder, uri = os.path.abspath(sys.argv[1]), sys.argv[2]
-    for tool in ("Xvfb", "openbox", "jackd", "jack_lsp", "jalv.gtk3", "xdotool", "xwininfo", "xprop", "xwd"):
+    host = sys.argv[3] if len(sys.argv) > 3 else "jalv.gtk3"
+    for tool in ("Xvfb", "openbox", "jackd", "jack_lsp", host, "xdotool", "xwininfo", "xprop", "xwd"):
         if shutil.which(tool) is None:
             print("missing program: " + tool)
             return 1
 
-    session = Session(bundle_folder, uri)
+    session = Session(bundle_folder, uri, host)
     presets = os.path.join(session.home, ".config", "Havelund", "com.havelund.quorlin", "Presets")
     try:
         session.start_display()
