@@ -25,8 +25,9 @@ namespace hvk
 
     bool FieldFocusKeeper::forwardKey (const juce::KeyPress& key)
     {
+        // Escape belongs to the box around the field, which closes.
         auto* target = field.getComponent();
-        if (target == nullptr || ! target->isShowing())
+        if (target == nullptr || ! target->isShowing() || key == juce::KeyPress::escapeKey)
             return false;
 
         if (! target->hasKeyboardFocus (false))

@@ -31,8 +31,8 @@ namespace hvk
         /** Hands a key that reached the field's surroundings to the field,
             taking the focus for it first: hosts that keep the X focus still
             pass keys to the plug-in's window, and JUCE gives those to the
-            modal component, not to the field. Returns whether the field
-            used the key. */
+            modal component, not to the field. Escape is left to the caller.
+            Returns whether the field used the key. */
         bool forwardKey (const juce::KeyPress& key);
 
     private:
