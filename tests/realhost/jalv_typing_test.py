@@ -194,9 +194,21 @@ class EditorDriver:
             window = session.plugin_window(top)
             return window if window and window[2] >= 0.9 * REFERENCE_WIDTH else None
 
-        self.x, self.y, self.width, _ = wait_for("the plug-in's window", resized_window)
-        time.sleep(0.5)  # the editor lays itself out after the window's resize
+        self.x, self.y, self.width, height = wait_for("the plug-in's window", resized_window)
         self.scale = self.width / REFERENCE_WIDTH
+
+        # The editor lays itself out after the window's resize: wait until
+        # what it shows stays the same across two looks.
+        area = (self.x, self.y, self.width, height)
+        last = [session.region_pixels(*area)]
+
+        def settled():
+            now = session.region_pixels(*area)
+            same = now == last[0]
+            last[0] = now
+            return same
+
+        wait_for("the editor to settle", settled, interval=0.3)
 
     def at(self, point):
         return self.x + point[0] * self.scale, self.y + point[1] * self.scale
