@@ -44,6 +44,15 @@ juce_add_binary_data(QuorlinFontData
     SOURCES
         "${CMAKE_SOURCE_DIR}/resources/fonts/MevolaBook.ttf"
         "${CMAKE_SOURCE_DIR}/resources/fonts/MevolaBold.ttf")
+
+# The shipped colour schemes, written into the user's scheme folder when
+# missing; only framework/gui/look/ColorScheme.cpp includes the header.
+juce_add_binary_data(QuorlinSchemeData
+    HEADER_NAME ShippedSchemeData.h
+    NAMESPACE ShippedSchemeData
+    SOURCES
+        "${CMAKE_SOURCE_DIR}/resources/ColorSchemes/bright.xml"
+        "${CMAKE_SOURCE_DIR}/resources/ColorSchemes/dark.xml")
 quorlin_enable_warnings(${QUORLIN_SOURCES})
 
 target_include_directories(Quorlin PUBLIC
@@ -70,6 +79,7 @@ target_link_libraries(Quorlin
         juce::juce_audio_utils
         juce::juce_dsp
         QuorlinFontData
+        QuorlinSchemeData
         PkgConfig::CAIRO
     PUBLIC
         Quorlin::opus

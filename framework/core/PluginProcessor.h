@@ -67,6 +67,14 @@ namespace hvk
         bool producesMidi() const override { return false; }
         juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
 
+        /** The parameter that the plug-in's own switch drives; the one the
+            host is told of unless a wrapper would overrule the switch with it. */
+        virtual juce::AudioProcessorParameter* getOwnBypassParameter() const { return getBypassParameter(); }
+
+        /** Whether the host has bypassed the plug-in through a control of its
+            own (the LV2 "enabled" port) in the latest block. Any thread. */
+        bool isHostBypassing() const noexcept { return hostBypassing.load (std::memory_order_relaxed); }
+
         int getNumPrograms() override;
         int getCurrentProgram() override { return 0; }
         void setCurrentProgram (int) override {}
@@ -283,6 +291,7 @@ namespace hvk
     protected:
         /** Set at the end of initialiseState: from then on the message thread owns the tree. */
         std::atomic<bool> activated { false };
+        std::atomic<bool> hostBypassing { false };
 
         /** Writes the batch of the transfer in flight into the tree, and tells
             the host of values that a parameter's range changed. The thread
@@ -362,7 +371,7 @@ namespace hvk
         template <typename SampleType>
         void processInnerPart (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
 
-        /** The bypass parameter's state; NaN counts as bypassed. */
+        /** The own bypass parameter's state, or the host's bypass; NaN counts as bypassed. */
         bool isBypassParameterOn() const noexcept;
 
         /** Makes a loaded state safe to merge: values that are not finite go,

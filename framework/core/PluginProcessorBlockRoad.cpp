@@ -47,7 +47,7 @@ namespace hvk
         else
             messageThreadWork.triggerAsyncUpdate();
 
-        if (getBypassParameter() != nullptr)
+        if (getOwnBypassParameter() != nullptr)
             softBypass.prepare (sampleRate, samplesPerBlock, isBypassParameterOn());
 
         prepareProcessing (sampleRate, samplesPerBlock);
@@ -60,11 +60,13 @@ namespace hvk
 
     void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
+        hostBypassing.store (false, std::memory_order_relaxed);
         processBlockWrapped (buffer, midi);
     }
 
     void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
     {
+        hostBypassing.store (false, std::memory_order_relaxed);
         processBlockWrapped (buffer, midi);
     }
 
@@ -73,13 +75,30 @@ namespace hvk
         // The bypass parameter's own crossfade applies; without one the host's
         // bypass leaves the block as it is.
         if (getBypassParameter() != nullptr)
+        {
             processBlockWrapped (buffer, midi);
+        }
+        else if (getOwnBypassParameter() != nullptr)
+        {
+            // A host bypass beside the own switch: crossfade to the delayed
+            // dry signal for as long as the host asks, leaving the switch as
+            // the user set it.
+            hostBypassing.store (true, std::memory_order_relaxed);
+            processBlockWrapped (buffer, midi);
+        }
     }
 
     void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
     {
         if (getBypassParameter() != nullptr)
+        {
             processBlockWrapped (buffer, midi);
+        }
+        else if (getOwnBypassParameter() != nullptr)
+        {
+            hostBypassing.store (true, std::memory_order_relaxed);
+            processBlockWrapped (buffer, midi);
+        }
     }
 
     template <typename SampleType>
@@ -197,7 +216,10 @@ namespace hvk
 
     bool PluginProcessor::isBypassParameterOn() const noexcept
     {
-        const auto* parameter = getBypassParameter();
+        if (hostBypassing.load (std::memory_order_relaxed))
+            return true;
+
+        const auto* parameter = getOwnBypassParameter();
         return parameter != nullptr && parameter->getValue() != 0.0f;
     }
 } // namespace hvk

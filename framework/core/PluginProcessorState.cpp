@@ -323,7 +323,7 @@ namespace hvk
 
         // The bypass parameter holds the newest value (a host write may still
         // be queued for the tree); without one the tree is the truth.
-        if (const auto* bypassParameter = getBypassParameter())
+        if (const auto* bypassParameter = getOwnBypassParameter())
             mergedParams.setProperty (id::bypass, bypassParameter->getValue() != 0.0f, nullptr);
         else if (paramsTree.hasProperty (id::bypass))
             mergedParams.setProperty (id::bypass, paramsTree[id::bypass], nullptr);

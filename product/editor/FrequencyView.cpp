@@ -64,6 +64,9 @@ namespace quorlin
             return mods.isAltDown() || (mods.isCtrlDown() && mods.isRightButtonDown());
         }
 
+        /** The name of the undo step that a press on a band begins. */
+        constexpr const char* pressStepName = "band press";
+
         const juce::UndoableAction* lastActionOfTransaction (const juce::UndoManager& undoManager)
         {
             juce::Array<const juce::UndoableAction*> actions;
@@ -541,6 +544,11 @@ namespace quorlin
             auto& undoManager = *eqTree.undoManager;
             const bool startsTransaction = undoManager.getNumActionsInCurrentTransaction() == 0;
 
+            // Named, so that a double-click can still find this step when the
+            // editor's timer has closed it before the second click.
+            if (startsTransaction)
+                undoManager.beginNewTransaction (pressStepName);
+
             writeBandGain (band, applyGainModifiers (pressGain, event.mods));
             clickAction = startsTransaction ? lastActionOfTransaction (undoManager) : nullptr;
         }
@@ -625,8 +633,27 @@ namespace quorlin
                                    && undoManager.getNumActionsInCurrentTransaction() == 1
                                    && lastActionOfTransaction (undoManager) == clickAction;
 
-            if (! (onlyThePress && undoManager.undoCurrentTransactionOnly()))
+            // The timer may have closed the press's step between the clicks;
+            // nothing can have joined it then, and it is still the last one.
+            const bool pressStepClosed = clickAction != nullptr
+                                      && undoManager.getNumActionsInCurrentTransaction() == 0
+                                      && undoManager.getUndoDescription() == pressStepName;
+
+            if (onlyThePress)
+            {
+                if (! undoManager.undoCurrentTransactionOnly())
+                    writeBandGain (band, gainBeforeClick);
+            }
+            else if (pressStepClosed)
+            {
+                // Leaves the press on the redo list until the next edit.
+                if (! undoManager.undo())
+                    writeBandGain (band, gainBeforeClick);
+            }
+            else
+            {
                 writeBandGain (band, gainBeforeClick);
+            }
 
             clickAction = nullptr;
         }

@@ -254,6 +254,8 @@ void QuorlinGUI::bindControls()
     enableButton.setClickingTogglesState (true);
     enableButton.onClick = [this] { onEnableClicked(); };
     paramsTree.watchProperty (hvk::id::bypass, [this] (const juce::var& value) { onBypassChanged (value); });
+    hostBypassWatch.onTick = [this] { updateEnableButton(); };
+    hostBypassWatch.startTimerHz (10);
 }
 
 //==============================================================================
@@ -425,13 +427,32 @@ void QuorlinGUI::onEnableClicked()
     if (! params.isValid())
         return;
 
+    // While the host bypasses the plug-in the switch shows that, and a
+    // click could change nothing the user sees: it writes nothing, so it
+    // leaves no undo step either.
+    if (quorlinProcessor.isHostBypassing())
+    {
+        updateEnableButton();
+        return;
+    }
+
     const auto bypassed = static_cast<bool> (params[hvk::id::bypass]);
     params.setProperty (hvk::id::bypass, ! bypassed, paramsTree.undoManager);
+    updateEnableButton();
 }
 
-void QuorlinGUI::onBypassChanged (const juce::var& value)
+void QuorlinGUI::onBypassChanged (const juce::var&)
 {
-    enableButton.setToggleState (! static_cast<bool> (value), juce::dontSendNotification);
+    updateEnableButton();
+}
+
+void QuorlinGUI::updateEnableButton()
+{
+    const bool ownBypass = paramsTree.tree.isValid() && static_cast<bool> (paramsTree.tree[hvk::id::bypass]);
+    const bool enabled = ! (ownBypass || quorlinProcessor.isHostBypassing());
+
+    if (enableButton.getToggleState() != enabled)
+        enableButton.setToggleState (enabled, juce::dontSendNotification);
 }
 
 //==============================================================================

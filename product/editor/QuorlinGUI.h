@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -123,7 +125,16 @@ private:
     void onRedoClicked();
     void onEnableClicked();
     void onBypassChanged (const juce::var& value);
+    void updateEnableButton();
     void onBlockerClicked();
+
+    /** Polls the host's own bypass on the message thread; the switch shows it. */
+    struct HostBypassWatch : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    };
+    HostBypassWatch hostBypassWatch;
 
     void showSnapshotNotice (const juce::String& text);
 

@@ -121,6 +121,21 @@ double QuorlinAudioProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorParameter* QuorlinAudioProcessor::getBypassParameter() const
 {
+    // An LV2 plug-in has two bypass controls: its own "Bypass" parameter and
+    // the "enabled" port that JUCE's LV2 wrapper adds (lv2:enabled, which
+    // hosts such as Ardour drive). When the plug-in names a bypass parameter,
+    // the wrapper writes the port's value into it before every block, so the
+    // editor's switch is overruled at once and only the host's control
+    // counts. Without one, the wrapper calls processBlockBypassed while the
+    // port is off, and the parameter stays the plug-in's own.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
+
+    return getOwnBypassParameter();
+}
+
+juce::AudioProcessorParameter* QuorlinAudioProcessor::getOwnBypassParameter() const
+{
     return hostParams.empty() ? nullptr : hostParams.front();
 }
 

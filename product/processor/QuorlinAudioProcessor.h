@@ -55,8 +55,12 @@ public:
     /** Twice the reported latency, in seconds; 0 before the first prepare. */
     double getTailLengthSeconds() const override;
 
-    /** Host parameter 0, which hosts show as their own bypass switch. */
+    /** Host parameter 0, which hosts show as their own bypass switch;
+        none in the LV2 build (see the .cpp). */
     juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    /** Host parameter 0, in every format: the editor's enable switch. */
+    juce::AudioProcessorParameter* getOwnBypassParameter() const override;
 
     /** The product's editor in its scaling wrapper, sized by `guiscale`;
         the host owns it. Message thread. */

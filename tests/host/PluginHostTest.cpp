@@ -125,35 +125,45 @@ TEST_P (PluginHostTest, ShowsFifteenParametersInOrderWithNamesDefaultsAndTexts)
     }
 }
 
-TEST_P (PluginHostTest, HostBypassReachesTheBypassParameter)
+TEST_P (PluginHostTest, HostBypassAndTheOwnBypassParameterEachStickInEveryFormat)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
-    EXPECT_EQ (hostBypass->getName (100), "Bypass");
 
     auto* bypass = ownParameters (*plugin).front();
     ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
 
-    // VST3 hosts switch the plug-in's own parameter; LV2 hosts an enabled
-    // port that the wrapper copies into it at every block.
-    if (! isLv2())
-    {
-        EXPECT_EQ (hostBypass, bypass);
-    }
-
-    plugin->prepareToPlay (48000.0, 512);
-    hostBypass->setValue (1.0f);
+    // VST3 hosts switch the plug-in's own parameter. LV2 hosts switch the
+    // "enabled" port, which JUCE would copy into a named bypass parameter at
+    // every block, undoing the editor's switch; the LV2 build names none, so
+    // the port bypasses without touching the switch.
+    EXPECT_EQ (hostBypass == bypass, ! isLv2());
 
     juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
     juce::MidiBuffer midi;
-    plugin->processBlock (buffer, midi);
-    plugin->processBlock (buffer, midi);
+    const auto processTwoBlocks = [&]
+    {
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        plugin->processBlock (buffer, midi);
+    };
 
-    EXPECT_EQ (bypass->getValue(), 1.0f);
+    plugin->prepareToPlay (48000.0, 512);
+
+    hostBypass->setValue (1.0f);
+    processTwoBlocks();
+    EXPECT_EQ (bypass->getValue(), isLv2() ? 0.0f : 1.0f) << "after the host's bypass";
+
+    hostBypass->setValue (0.0f);
+    processTwoBlocks();
+    bypass->setValue (1.0f);
+    processTwoBlocks();
+    EXPECT_EQ (bypass->getValue(), 1.0f) << "the switch's own change stays";
+
     plugin->releaseResources();
 }
 

@@ -54,7 +54,9 @@ namespace hvk
         globalParams = dataTree.getChildWithName (id::globalparams);
         globalParams.addListener (this);
 
-        colorScheme = std::make_unique<ColorScheme> (getAppDataSubfolder ("ColorSchemes"));
+        const auto schemeFolder = getAppDataSubfolder ("ColorSchemes");
+        ColorScheme::writeShippedSchemes (schemeFolder);
+        colorScheme = std::make_unique<ColorScheme> (schemeFolder);
         colorScheme->loadScheme (globalParams[id::guicolorscheme].toString());
 
         countOpenEditor (+1);
@@ -159,6 +161,13 @@ namespace hvk
         effective.setColour (juce::PopupMenu::headerTextColourId, popupText);
         effective.setColour (LookNFeel::tooltipTextColourId, scheme (colorid::tooltiptext));
         effective.setColour (LookNFeel::tooltipBackgroundColourId, scheme (colorid::tooltipbackground));
+
+        // Alert boxes are windows of their own on Linux, where no editor's
+        // scheme answers: they and the text-input sheet read these.
+        effective.setColour (juce::AlertWindow::backgroundColourId, scheme (colorid::popupbackground).withAlpha (1.0f));
+        effective.setColour (juce::AlertWindow::textColourId, popupText);
+        effective.setColour (juce::AlertWindow::outlineColourId, scheme (colorid::backgroundbottommost));
+        effective.setColour (LookNFeel::alertIconColourId, scheme (colorid::selectionmain));
     }
 
     void PluginEditor::showTooltips (bool shouldShow)

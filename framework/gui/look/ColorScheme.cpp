@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ShippedSchemeData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -329,5 +331,36 @@ namespace hvk
         for (int i = 0; i < names.size(); ++i)
             if (names[i].isNotEmpty())
                 box.addItem (names[i], i + 1);
+    }
+
+    int ColorScheme::writeShippedSchemes (const juce::File& folder)
+    {
+        if (! isValidFile (folder) || ! folder.isDirectory())
+            return 0;
+
+        struct Shipped
+        {
+            const char* fileName;
+            const char* data;
+            int size;
+        };
+        const Shipped shipped[] {
+            { "bright.xml", ShippedSchemeData::bright_xml, ShippedSchemeData::bright_xmlSize },
+            { "dark.xml", ShippedSchemeData::dark_xml, ShippedSchemeData::dark_xmlSize },
+        };
+
+        int written = 0;
+        for (const auto& scheme : shipped)
+        {
+            // exists() rather than existsAsFile(): a folder or link of that
+            // name is the user's too.
+            const auto target = folder.getChildFile (scheme.fileName);
+            if (target.exists() || target.isSymbolicLink())
+                continue;
+
+            if (writeFileAtomically (target, juce::MemoryBlock (scheme.data, static_cast<size_t> (scheme.size))).wasOk())
+                ++written;
+        }
+        return written;
     }
 } // namespace hvk

@@ -71,6 +71,13 @@ namespace hvk
         juce::StringArray colorOrder;
         std::map<juce::String, OkhslColor> okhslColors;
 
+        /** Writes the schemes shipped inside the plug-in ("bright", "dark")
+            into `schemeFolder` where a file of that name is missing, so that
+            a user who installed only the bundles has them too. A file already
+            there, the user's own edit perhaps, is never touched. Returns how
+            many were written. */
+        static int writeShippedSchemes (const juce::File& schemeFolder);
+
     private:
         /** Stores a colour, replacing any there, and lists a new identifier. */
         void storeColor (const juce::String& identifier, juce::uint32 argb);

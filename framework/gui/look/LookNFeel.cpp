@@ -59,6 +59,7 @@ namespace hvk
         setColour (juce::AlertWindow::backgroundColourId, palette (colorid::popupbackground));
         setColour (juce::AlertWindow::textColourId, palette (colorid::popuptext));
         setColour (juce::AlertWindow::outlineColourId, palette (colorid::backgroundbottommost));
+        setColour (alertIconColourId, palette (colorid::selectionmain));
     }
 
     LookNFeel::~LookNFeel()
@@ -212,6 +213,45 @@ namespace hvk
         g.drawFittedText (withLigatures (button.getButtonText()),
                           textLeft, 0, button.getWidth() - textLeft - 2, button.getHeight(),
                           juce::Justification::centredLeft, 10, 0.0f);
+    }
+
+    void LookNFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+    {
+        const auto background = alert.findColour (juce::AlertWindow::backgroundColourId);
+        g.fillAll (background);
+
+        // JUCE's layout leaves the message 80 pixels on the left for the icon;
+        // its own icon starts above and left of the window and is cut off.
+        constexpr int iconColumn = 80;
+        int iconSpaceUsed = 0;
+
+        if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+        {
+            const juce::Rectangle<float> iconArea (18.0f, 18.0f, 44.0f, 44.0f);
+            const bool warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+
+            juce::Path icon;
+            if (warning)
+                icon.addTriangle ({ iconArea.getCentreX(), iconArea.getY() }, iconArea.getBottomRight(), iconArea.getBottomLeft());
+            else
+                icon.addEllipse (iconArea);
+
+            g.setColour (alert.findColour (alertIconColourId));
+            g.fillPath (warning ? icon.createPathWithRoundedCorners (4.0f) : icon);
+
+            const auto character = warning ? "!" : (alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? "i" : "?");
+            g.setColour (background);
+            g.setFont (juce::Font (embeddedFamilyName, "Bold", 26.0f));
+            g.drawText (character, warning ? iconArea.withTrimmedTop (12.0f) : iconArea, juce::Justification::centred, false);
+
+            iconSpaceUsed = iconColumn;
+        }
+
+        g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+        textLayout.draw (g, textArea.withTrimmedLeft (iconSpaceUsed).toFloat());
+
+        g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+        g.drawRect (alert.getLocalBounds());
     }
 
     void LookNFeel::fillTextEditorBackground (juce::Graphics& g, int, int, juce::TextEditor& editor)

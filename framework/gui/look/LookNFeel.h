@@ -35,7 +35,8 @@ namespace hvk
             calloutBackgroundColourId = 0x70000000,
             calloutOutlineColourId = 0x70000001, ///< only its RGB is used: the outline is drawn at alpha 0x99
             tooltipBackgroundColourId = 0x70000002,
-            tooltipTextColourId = 0x70000003
+            tooltipTextColourId = 0x70000003,
+            alertIconColourId = 0x70000004
         };
 
         /** Sets its own colour ids and the alert-window colours from the default scheme. */
@@ -76,6 +77,10 @@ namespace hvk
 
         void drawTreeviewPlusMinusBox (juce::Graphics&, const juce::Rectangle<float>& area,
                                        juce::Colour backgroundColour, bool isOpen, bool isMouseOver) override;
+
+        /** As JUCE's, with an icon that fits whole inside the column JUCE's
+            layout leaves for it, in `alertIconColourId`. */
+        void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
 
         /** Also gives the editor its selection and focus-outline colour from the scheme. */
         void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;

@@ -414,7 +414,13 @@ namespace hvk
     void PresetGUIManager::importPreset()
     {
         const auto wildcard = getPresetWildcard();
-        chooseFiles ({ false, "Import a preset file (" + wildcard + ")", {}, wildcard },
+        // Where the user last exported to, else the presets folder: never the
+        // host's working folder, which is often the root.
+        const auto lastFolder = dataTree.getChildWithName (id::globalparams)[id::lastexportfolder].toString();
+        const auto start = juce::File::isAbsolutePath (lastFolder) && ! lastFolder.startsWithChar ('~') && juce::File (lastFolder).isDirectory()
+                               ? juce::File (lastFolder)
+                               : presetsFolder;
+        chooseFiles ({ false, "Import a preset file (" + wildcard + ")", start, wildcard },
                      [] (PresetGUIManager& manager, const juce::Array<juce::File>& chosen) { manager.importChosenFile (chosen); });
     }
 

@@ -56,7 +56,24 @@ namespace hvk
 
     PresetInfoEditor::~PresetInfoEditor()
     {
+        if (auto* holder = keyHolder.getComponent())
+            holder->removeKeyListener (this);
+
+        focusKeeper.reset();
         textEditor->removeListener (this);
+    }
+
+    void PresetInfoEditor::takeKeyboard (juce::Component& box)
+    {
+        keyHolder = &box;
+        box.addKeyListener (this);
+        focusKeeper = std::make_unique<FieldFocusKeeper> (*textEditor);
+    }
+
+    bool PresetInfoEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+    {
+        // Only keys that miss the text: typed ones reach it directly.
+        return focusKeeper != nullptr && ! textEditor->hasKeyboardFocus (false) && focusKeeper->forwardKey (key);
     }
 
     void PresetInfoEditor::paint (juce::Graphics& g)
@@ -411,6 +428,7 @@ namespace hvk
         descriptionCallout = &box;
         descriptionEditor = infoEditor;
 
-        juce::Component::unfocusAllComponents();
+        // Opens ready for typing, caret and box shown.
+        infoEditor->takeKeyboard (box);
     }
 } // namespace hvk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/widgets/FieldFocusKeeper.h"
 #include "gui/widgets/IconButtonVT.h"
 #include "gui/widgets/LabelLeftEllipses.h"
 #include "gui/editor/PluginComponent.h"
@@ -17,7 +18,8 @@ namespace hvk
         of the params tree through the undo manager (the editor timer groups
         the keystrokes into undo steps). Message thread. */
     class PresetInfoEditor : public juce::Component,
-                             private juce::TextEditor::Listener
+                             private juce::TextEditor::Listener,
+                             private juce::KeyListener
     {
     public:
         PresetInfoEditor (const juce::ValueTree& paramsTree, juce::UndoManager* undoManager);
@@ -31,12 +33,22 @@ namespace hvk
             arrive after the bar, the editor or the processor have gone. */
         void commitAndDetach();
 
+        /** Gives the text the keyboard, and keeps it there while `box` (the
+            modal box that carries this editor) is open: keys that reach the
+            box go to the text. */
+        void takeKeyboard (juce::Component& box);
+
         juce::ValueTree tree;
         juce::UndoManager* undoManager;
         std::unique_ptr<juce::TextEditor> textEditor;
 
     private:
+        std::unique_ptr<FieldFocusKeeper> focusKeeper;
+        juce::Component::SafePointer<juce::Component> keyHolder;
+
         void textEditorTextChanged (juce::TextEditor& editor) override;
+        using juce::Component::keyPressed;
+        bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetInfoEditor)
     };

@@ -82,8 +82,25 @@ namespace hvk
             juce::Label::textEditorReturnKeyPressed (textEditor);
     }
 
+    bool LabelPVE::keyPressed (const juce::KeyPress& key)
+    {
+        if (focusKeeper != nullptr && getCurrentTextEditor() != nullptr)
+            return focusKeeper->forwardKey (key);
+
+        return juce::Label::keyPressed (key);
+    }
+
+    void LabelPVE::editorShown (juce::TextEditor* textEditor)
+    {
+        juce::Label::editorShown (textEditor);
+
+        if (textEditor != nullptr)
+            focusKeeper = std::make_unique<FieldFocusKeeper> (*textEditor);
+    }
+
     void LabelPVE::editorAboutToBeHidden (juce::TextEditor* textEditor)
     {
+        focusKeeper.reset();
         juce::Label::editorAboutToBeHidden (textEditor);
 
         if (auto* box = findParentComponentOfClass<PopupValueEditor>())

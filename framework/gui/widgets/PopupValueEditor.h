@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/widgets/BorderlessPopup.h"
+#include "gui/widgets/FieldFocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,9 +21,17 @@ namespace hvk
         /** While typing: takes the typed text as Return does. */
         void commitTypedText();
 
+        /** Keys that reach the line while its field lacks the focus (a host
+            that keeps the keyboard for its own window) go to the field. */
+        bool keyPressed (const juce::KeyPress& key) override;
+
     protected:
+        void editorShown (juce::TextEditor* textEditor) override;
         void editorAboutToBeHidden (juce::TextEditor* textEditor) override;
         void textEditorReturnKeyPressed (juce::TextEditor& textEditor) override;
+
+    private:
+        std::unique_ptr<FieldFocusKeeper> focusKeeper;
     };
 
     /** A small modal box in which the user types a value: a name line and an

@@ -66,7 +66,7 @@ namespace hvk
         toFront (false);
 
         enterModalState (true);
-        field.grabKeyboardFocus();
+        focusKeeper = std::make_unique<FieldFocusKeeper> (field);
         field.selectAll();
     }
 
@@ -89,8 +89,19 @@ namespace hvk
 
     void TextInputSheet::updateTextColours()
     {
+        const auto background = findColour (juce::AlertWindow::backgroundColourId);
+        const auto text = findColour (juce::AlertWindow::textColourId);
+
         for (auto* label : { &title, &prompt })
-            label->setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId));
+            label->setColour (juce::Label::textColourId, text);
+
+        // The field sits a shade off the sheet, so that its box shows whether
+        // or not it has the focus.
+        field.setColour (juce::TextEditor::backgroundColourId, background.interpolatedWith (text, 0.06f));
+        field.setColour (juce::TextEditor::textColourId, text);
+        field.setColour (juce::TextEditor::outlineColourId, text.withAlpha (0.45f));
+        field.setColour (juce::CaretComponent::caretColourId, text);
+        field.applyColourToAllText (text);
     }
 
     void TextInputSheet::resized()
@@ -110,7 +121,7 @@ namespace hvk
         else if (key == juce::KeyPress::escapeKey)
             answer (cancel);
         else
-            return false;
+            return focusKeeper != nullptr && focusKeeper->forwardKey (key);
 
         return true;
     }
@@ -122,6 +133,7 @@ namespace hvk
             return;
 
         answered = true;
+        focusKeeper.reset();
         const auto text = result == ok ? field.getText().toStdString() : std::string();
 
         exitModalState (result);

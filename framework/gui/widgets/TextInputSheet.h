@@ -1,8 +1,11 @@
 #pragma once
 
+#include "gui/widgets/FieldFocusKeeper.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace hvk
@@ -64,6 +67,7 @@ namespace hvk
 
         TextInputCallback callback;
         bool answered = false;
+        std::unique_ptr<FieldFocusKeeper> focusKeeper;
 
         void answer (Answer result);
         void placeInParent();

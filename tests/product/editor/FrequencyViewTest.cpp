@@ -802,3 +802,50 @@ TEST (FrequencyView, AViewWithoutExtentWritesOnlyFiniteGains)
             EXPECT_TRUE (std::isfinite (v.gainOf (band))) << size.x << " x " << size.y;
     }
 }
+
+TEST (FrequencyView, ATypedDoubleClickLeavesExactlyTheTypedChangeWhateverTheTiming)
+{
+    // The editor's timer may begin a new undo step at any moment, also
+    // between the two clicks of a double-click.
+    struct Case
+    {
+        const char* label;
+        bool newStepAfterFirstClick;
+        bool newStepAfterSecondClick;
+    };
+    const Case cases[] {
+        { "no new step", false, false },
+        { "new step between the clicks", true, false },
+        { "new step after the double-click", false, true },
+        { "new steps at both places", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ViewInEditor v;
+        v.setGain (band1k, 3.0);
+        v.undo().clearUndoHistory();
+        v.view->launchTypedEntry = [] (const quorlin::FrequencyView::TypedEntryRequest&, juce::Label&) {};
+
+        const juce::Point<float> p (v.dot (band1k).x, 0.0f);
+        v.press (p);
+        v.release (p);
+        if (c.newStepAfterFirstClick)
+            v.undo().beginNewTransaction();
+        v.press (p, juce::ModifierKeys::leftButtonModifier, 2);
+        v.release (p);
+        v.view->mouseDoubleClick (v.event (p, {}, 2));
+        if (c.newStepAfterSecondClick)
+            v.undo().beginNewTransaction();
+
+        EXPECT_DOUBLE_EQ (v.gainOf (band1k), 3.0);
+        v.view->entryLabel.setText ("-7", juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ (v.gainOf (band1k), -7.0);
+
+        v.undo().beginNewTransaction();
+        ASSERT_TRUE (v.undo().undo());
+        EXPECT_DOUBLE_EQ (v.gainOf (band1k), 3.0) << "one undo takes back the typed value";
+        EXPECT_FALSE (v.undo().canUndo()) << "and nothing else is left";
+    }
+}

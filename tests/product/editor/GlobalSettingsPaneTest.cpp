@@ -182,7 +182,12 @@ TEST_F (GlobalSettingsPaneTest, SchemeListHoldsTheSchemeFilesOnceShown)
     // Before the first showing the built-in names stand.
     EXPECT_EQ (pane().colorSchemeBox.getNumItems(), 2);
 
-    // No scheme files: an empty list, the scheme's name shown as text.
+    // The editor wrote the shipped files as it opened. With them gone again:
+    // an empty list, the scheme's name shown as text.
+    EXPECT_TRUE (hvk::getAppDataSubfolder ("ColorSchemes").getChildFile ("dark.xml").existsAsFile());
+    for (const auto& file : hvk::getAppDataSubfolder ("ColorSchemes").findChildFiles (juce::File::findFiles, false))
+        ASSERT_TRUE (file.deleteFile());
+
     editor().showGlobalSettings();
     dispatchMessages();
     EXPECT_EQ (pane().colorSchemeBox.getNumItems(), 0);

@@ -290,6 +290,68 @@ TEST_F (QuorlinGUITest, TheEnableSwitchWritesBypassAsOneStepAndFollowsUndo)
     EXPECT_FALSE (e.enableButton.getToggleState());
 }
 
+TEST_F (QuorlinGUITest, InTheLv2BuildTheSwitchKeepsItsOwnBypassAndShowsTheHosts)
+{
+    wrapper.reset();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    processor = std::make_unique<QuorlinAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    // JUCE's LV2 wrapper would write its "enabled" port into a named bypass
+    // parameter before every block; none is named, the own one stays.
+    EXPECT_EQ (processor->getBypassParameter(), nullptr);
+    ASSERT_NE (processor->getOwnBypassParameter(), nullptr);
+    EXPECT_EQ (processor->getOwnBypassParameter()->getName (100), "Bypass");
+
+    openEditor();
+    processor->prepareToPlay (48000.0, 256);
+    auto& e = editor();
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    struct Step
+    {
+        const char* label;
+        bool hostBypasses;
+        bool ownBypassAfterClick;
+        bool switchOnAfterClick;
+        int undoSteps;
+    };
+    const Step steps[] {
+        { "host bypasses: the switch shows it, a click changes nothing", true, false, false, 0 },
+        { "host runs: a click switches the own bypass as one step", false, true, false, 1 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.label);
+        params().setProperty (hvk::id::bypass, false, nullptr);
+        processor->undoManager.clearUndoHistory();
+
+        buffer.clear();
+        if (step.hostBypasses)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+
+        EXPECT_EQ (processor->isHostBypassing(), step.hostBypasses);
+        EXPECT_TRUE (hvk::test::pumpMessagesUntil ([&] { return e.enableButton.getToggleState() == ! step.hostBypasses; }));
+
+        e.enableButton.triggerClick();
+        hvk::test::pumpMessages (150);
+        EXPECT_EQ (static_cast<bool> (params()[hvk::id::bypass]), step.ownBypassAfterClick);
+        EXPECT_EQ (e.enableButton.getToggleState(), step.switchOnAfterClick);
+
+        processor->undoManager.beginNewTransaction();
+        int undone = 0;
+        while (processor->undoManager.undo())
+            ++undone;
+        EXPECT_EQ (undone, step.undoSteps);
+    }
+
+    processor->releaseResources();
+}
+
 TEST_F (QuorlinGUITest, KnobsAndTheListenSwitchFollowTheirParameters)
 {
     auto& e = editor();

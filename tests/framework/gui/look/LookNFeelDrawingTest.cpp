@@ -5,6 +5,8 @@
 
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/LookNFeel.h"
+#include "gui/widgets/TextInputSheet.h"
+#include "core/Identifiers.h"
 
 #include "support/ReferenceImages.h"
 
@@ -526,5 +528,31 @@ TEST (LookNFeelDrawing, TextEditorsShowTheirSelectionInTheSchemeColourWhateverWa
         EXPECT_EQ (image.getPixelAt (40, 10), juce::Colours::white);
 
         parent->removeChildComponent (&field);
+    }
+}
+
+// Alert boxes are windows outside the editor; they and the text-input sheet
+// take the colours of the scheme the last editor was built with.
+TEST (LookNFeelDrawing, AlertBoxesAndTheTextSheetFollowTheEditorsScheme)
+{
+    for (const auto* schemeName : { "bright", "dark" })
+    {
+        SCOPED_TRACE (schemeName);
+        quorlin::test::EditorTestProcessor processor;
+        processor.globalParamsTree.setProperty (hvk::id::guicolorscheme, schemeName, nullptr);
+        quorlin::test::TestEditor editor { processor };
+
+        juce::AlertWindow alert ("Manual not found", "The manual could not be opened:\nno program for PDF files.",
+                                 juce::MessageBoxIconType::WarningIcon);
+        alert.addButton ("OK", 1);
+        EXPECT_TRUE (matches (alert.createComponentSnapshot (alert.getLocalBounds(), true, 1.0f),
+                              "alert-warning-" + lower (schemeName)));
+
+        hvk::TextInputSheet sheet ("Save preset", "Name of the new preset:", "Init", [] (int, std::string) {});
+        editor.addAndMakeVisible (sheet);
+        sheet.setTopLeftPosition (0, 0);
+        EXPECT_TRUE (matches (sheet.createComponentSnapshot (sheet.getLocalBounds(), true, 1.0f),
+                              "text-sheet-" + lower (schemeName)));
+        editor.removeChildComponent (&sheet);
     }
 }

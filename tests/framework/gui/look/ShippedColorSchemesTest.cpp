@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -162,4 +164,61 @@ TEST_F (InstalledColorSchemes, InstallCopiesMissingSchemesAndKeepsTheUsersOwn)
 
     EXPECT_EQ (installed.getChildFile ("bright.xml").loadFileAsString(), edited);
     EXPECT_TRUE (installed.getChildFile ("dark.xml").hasIdenticalContentTo (shippedFolder.getChildFile ("dark.xml")));
+}
+
+// A user who copies only the bundles gets the shipped schemes from the plug-in
+// itself, byte for byte; what the user already has stays as it is.
+TEST (ShippedColorSchemes, ThePlugInWritesTheMissingOnesAndKeepsTheUsersFiles)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File&)> prepare;
+        std::set<juce::String> expectedShippedCopies;
+    };
+    const Case cases[] {
+        { "empty folder", [] (const juce::File&) {}, { "bright.xml", "dark.xml" } },
+        { "user's own bright", [] (const juce::File& f) { f.getChildFile ("bright.xml").replaceWithText ("mine"); }, { "dark.xml" } },
+        { "folder named dark.xml", [] (const juce::File& f) { f.getChildFile ("dark.xml").createDirectory(); }, { "bright.xml" } },
+        { "link to nowhere", [] (const juce::File& f) { f.getChildFile ("gone").createSymbolicLink (f.getChildFile ("dark.xml"), true); }, { "bright.xml" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const juce::TemporaryFile temporary;
+        const auto folder = temporary.getFile();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        c.prepare (folder);
+
+        std::map<juce::String, juce::MemoryBlock> before;
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            file.loadFileAsData (before[file.getFileName()]);
+
+        EXPECT_EQ (hvk::ColorScheme::writeShippedSchemes (folder), static_cast<int> (c.expectedShippedCopies.size()));
+
+        for (const auto* name : { "bright.xml", "dark.xml" })
+        {
+            const auto written = folder.getChildFile (name);
+            juce::MemoryBlock bytes;
+            written.loadFileAsData (bytes);
+
+            if (c.expectedShippedCopies.count (name) != 0)
+            {
+                juce::MemoryBlock shipped;
+                shippedFolder.getChildFile (name).loadFileAsData (shipped);
+                EXPECT_EQ (bytes, shipped) << name;
+            }
+            else if (before.count (name) != 0)
+            {
+                EXPECT_EQ (bytes, before[name]) << name;
+            }
+        }
+
+        hvk::ColorScheme scheme (folder);
+        for (const auto& name : c.expectedShippedCopies)
+            EXPECT_TRUE (scheme.loadScheme (name.upToLastOccurrenceOf (".xml", false, false))) << name;
+    }
+
+    EXPECT_EQ (hvk::ColorScheme::writeShippedSchemes (juce::File()), 0);
 }

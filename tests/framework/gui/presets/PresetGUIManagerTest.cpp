@@ -693,3 +693,37 @@ TEST_F (PresetImportExport, TheChooserIsJucesOwnAndClosesWithTheManager)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (events.posted, 0);
 }
+
+TEST_F (PresetImportExport, ImportStartsInTheLastExportFolderElseThePresetsFolder)
+{
+    ASSERT_TRUE (outside().createDirectory().wasOk());
+    const auto presets = manager().getPresetsFolder();
+
+    struct Case
+    {
+        const char* label;
+        juce::String lastFolder;
+        juce::File expectedStart;
+    };
+    const Case cases[] {
+        { "valid last export folder", outside().getFullPathName(), outside() },
+        { "none yet", {}, presets },
+        { "folder gone", outside().getChildFile ("gone").getFullPathName(), presets },
+        { "relative path", "relative/folder", presets },
+        { "home shorthand", "~", presets },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        settings().setProperty (hvk::id::lastexportfolder, c.lastFolder, nullptr);
+        dialogs = {};
+        dialogs.install (manager());
+
+        manager().presetMenuAction (PresetGUIManager::importItemId);
+
+        ASSERT_EQ (dialogs.fileRequests.size(), 1u);
+        EXPECT_FALSE (dialogs.fileRequests[0].saving);
+        EXPECT_EQ (dialogs.fileRequests[0].initialFileOrFolder, c.expectedStart);
+    }
+}

@@ -169,7 +169,8 @@ TEST_F (PresetBar, TheDescriptionEditorWritesEveryKeystrokeAndGoesWithTheBar)
     EXPECT_EQ (infoEditor->getHeight(), 180);
     EXPECT_TRUE (callout->isCurrentlyModal());
 
-    window.click (*infoEditor->textEditor);
+    // Ready for typing as it opens, with no click into it.
+    EXPECT_TRUE (hvk::test::pumpMessagesUntil ([infoEditor] { return infoEditor->textEditor->hasKeyboardFocus (false); }));
 
     // The text editor reports each change through a posted message.
     for (const auto* key : { "H", "i" })

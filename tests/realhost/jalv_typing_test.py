@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""The built LV2 in a host nobody on this project wrote, driven as a user
+would: jalv.gtk3 under its own Xvfb with openbox, audio from jackd's dummy
+driver, keys and clicks from xdotool. Every service starts here and stops at
+the end; HOME is a temporary folder.
+
+Typing must reach the editor's fields: the save sheet's name typed at once,
+a knob's pop-up and a band's pop-up. The check reads the saved preset files,
+so it does not depend on what the host reports.
+
+Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
+(host: jalv.gtk3, the default, or jalv.qt5)
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 30.0
+
+# Where things are in the editor, in pixels of a 1000-pixel-wide plug-in
+# window; the editor scales with its window, so positions scale with it.
+REFERENCE_WIDTH = 1000.0
+GAIN_KNOB = (99, 195)
+THIRD_BAND = (517, 358)         # the 62.5 Hz band, flat at 0 dB
+PRESET_NAME = (699, 39)
+MENU_ITEM_HEIGHT = 54           # the preset menu's rows
+ACTIONS_BELOW_SAVE = 3          # import, export, manage
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, check, timeout=TIMEOUT, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = check()
+        if result:
+            return result
+        time.sleep(interval)
+    raise Failure("timed out waiting for " + what)
+
+
+class Session:
+    def __init__(self, bundle_folder, uri, host):
+        self.bundle_folder = bundle_folder
+        self.uri = uri
+        self.host = host
+        self.home = tempfile.mkdtemp(prefix="quorlin-realhost-")
+        self.processes = []
+        self.logs = []
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_RUNTIME_DIR": self.home,
+            "LV2_PATH": bundle_folder,
+            "JACK_DEFAULT_SERVER": "quorlin-test-%d" % os.getpid(),
+            "JACK_NO_START_SERVER": "1",
+            "JACK_NO_AUDIO_RESERVATION": "1",
+        })
+        os.chmod(self.home, 0o700)
+
+    # -- services ---------------------------------------------------------
+    def start(self, name, args, **kwargs):
+        log = open(os.path.join(self.home, name + ".log"), "w+")
+        self.logs.append((name, log))
+        process = subprocess.Popen(args, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+                                   start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1400x1000x24",
+                            "-nolisten", "tcp"], pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + TIMEOUT
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise Failure("Xvfb did not start")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise Failure("Xvfb ended at start")
+            number += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def start_window_manager(self):
+        self.start("openbox", ["openbox"])
+        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                 self.output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
+
+    def start_audio(self):
+        self.start("jackd", ["jackd", "-n", self.env["JACK_DEFAULT_SERVER"], "-d", "dummy",
+                             "-r", "48000", "-p", "256"])
+        wait_for("jackd", lambda: subprocess.run(["jack_lsp"], env=self.env, capture_output=True,
+                                                 timeout=10).returncode == 0)
+
+    def start_host(self):
+        host = self.start("jalv", [self.host, self.uri])
+
+        def window_while_running():
+            if host.poll() is not None:
+                raise Failure("%s ended with %d" % (self.host, host.returncode))
+            return self.find_window("^Quorlin$")
+
+        top = wait_for("the host's window", window_while_running)
+        self.run(["xdotool", "windowmove", "--sync", top, "40", "40"])
+        # The editor follows its window's size; a known size gives known places.
+        self.run(["xdotool", "windowsize", "--sync", top, "1000", "700"])
+        return top
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    def save_screen(self, path):
+        if shutil.which("xwd") and "DISPLAY" in self.env:
+            subprocess.run(["xwd", "-root", "-silent", "-out", path], env=self.env, timeout=20)
+            print("screen at failure: " + path)
+
+    def print_logs(self):
+        for name, log in self.logs:
+            log.seek(0)
+            text = log.read()[-4000:]
+            if text.strip():
+                print("---- %s ----\n%s" % (name, text))
+
+    # -- X ------------------------------------------------------------------
+    def output(self, args):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=20)
+        return result.stdout if result.returncode == 0 else ""
+
+    def run(self, args):
+        subprocess.run(args, env=self.env, check=True, capture_output=True, timeout=20)
+
+    def find_window(self, name_pattern):
+        ids = self.output(["xdotool", "search", "--onlyvisible", "--name", name_pattern]).split()
+        return ids[0] if ids else None
+
+    def plugin_window(self, top):
+        """The largest window inside the host's window that has no children:
+        the one the plug-in's editor draws into. Returns (x, y, width, height)
+        on the screen."""
+        best = None
+        for line in self.output(["xwininfo", "-tree", "-id", top]).splitlines():
+            match = re.search(r"^\s*(0x[0-9a-f]+) .*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
+            if not match:
+                continue
+            width, height = int(match.group(2)), int(match.group(3))
+            if best is None or width * height > best[2] * best[3]:
+                best = (int(match.group(4)), int(match.group(5)), width, height)
+        return best if best and best[2] > 200 else None
+
+    def region_pixels(self, x, y, width, height):
+        """The screen's bytes in a rectangle, from xwd (x11-apps)."""
+        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
+                              check=True, timeout=20).stdout
+        header_size, = struct.unpack(">I", data[0:4])
+        bits_per_pixel, bytes_per_line = struct.unpack(">II", data[44:52])
+        colours, = struct.unpack(">I", data[76:80])
+        pixels = data[header_size + 12 * colours:]
+        step = bits_per_pixel // 8
+        return b"".join(pixels[row * bytes_per_line + x * step:row * bytes_per_line + (x + width) * step]
+                        for row in range(y, y + height))
+
+    def click(self, x, y, count=1):
+        self.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y)),
+                  "click", "--repeat", str(count), "--delay", "80", "1"])
+
+    def type_and_return(self, text):
+        self.run(["xdotool", "type", "--delay", "40", "--", text])
+        self.run(["xdotool", "key", "Return"])
+
+
+class EditorDriver:
+    def __init__(self, session, top):
+        self.session = session
+        def resized_window():
+            window = session.plugin_window(top)
+            return window if window and window[2] >= 0.9 * REFERENCE_WIDTH else None
+
+        self.x, self.y, self.width, height = wait_for("the plug-in's window", resized_window)
+        self.scale = self.width / REFERENCE_WIDTH
+
+        # The editor lays itself out after the window's resize: wait until
+        # what it shows stays the same across two looks.
+        area = (self.x, self.y, self.width, height)
+        last = [session.region_pixels(*area)]
+
+        def settled():
+            now = session.region_pixels(*area)
+            same = now == last[0]
+            last[0] = now
+            return same
+
+        wait_for("the editor to settle", settled, interval=0.3)
+
+    def at(self, point):
+        return self.x + point[0] * self.scale, self.y + point[1] * self.scale
+
+    def double_click(self, point):
+        self.session.click(*self.at(point), count=2)
+
+    def save_preset(self, name, presets_folder):
+        # A single click opens the menu once it has proved no double-click.
+        self.session.click(*self.at(PRESET_NAME))
+        menu = wait_for("the preset menu", lambda: self.session.find_window("^menu$"))
+        geometry = self.session.output(["xdotool", "getwindowgeometry", "--shell", menu])
+        values = dict(line.split("=", 1) for line in geometry.split())
+        row = MENU_ITEM_HEIGHT * self.scale
+        save_y = int(values["Y"]) + int(values["HEIGHT"]) - (ACTIONS_BELOW_SAVE + 0.5) * row
+        # The sheet opens over the top middle of the editor; its left part
+        # lies where the menu never is.
+        sheet_part = (int(self.x + (REFERENCE_WIDTH / 2 - 180) * self.scale), self.y,
+                      int(100 * self.scale), int(150 * self.scale))
+        before = self.session.region_pixels(*sheet_part)
+        self.session.click(int(values["X"]) + int(values["WIDTH"]) // 2, save_y)
+        wait_for("the save sheet", lambda: self.session.region_pixels(*sheet_part) != before)
+
+        # Typed at once, with no click into the field: it must have the
+        # keyboard as it opens.
+        self.session.type_and_return(name)
+        path = os.path.join(presets_folder, name + ".qrlnpreset")
+        wait_for("the preset file " + path, lambda: os.path.isfile(path) and os.path.getsize(path) > 0)
+        return path
+
+
+def attribute(path, name):
+    with open(path, encoding="utf-8") as f:
+        match = re.search(r'\b%s="([^"]*)"' % re.escape(name), f.read())
+    return float(match.group(1)) if match else None
+
+
+def main():
+    bundle_folder, uri = os.path.abspath(sys.argv[1]), sys.argv[2]
+    host = sys.argv[3] if len(sys.argv) > 3 else "jalv.gtk3"
+    for tool in ("Xvfb", "openbox", "jackd", "jack_lsp", host, "xdotool", "xwininfo", "xprop", "xwd"):
+        if shutil.which(tool) is None:
+            print("missing program: " + tool)
+            return 1
+
+    session = Session(bundle_folder, uri, host)
+    presets = os.path.join(session.home, ".config", "Havelund", "com.havelund.quorlin", "Presets")
+    try:
+        session.start_display()
+        session.start_window_manager()
+        session.start_audio()
+        top = session.start_host()
+        editor = EditorDriver(session, top)
+
+        first = editor.save_preset("typed at once", presets)
+        print("saved " + first)
+
+        editor.double_click(GAIN_KNOB)
+        session.type_and_return("-3")
+        editor.double_click(THIRD_BAND)
+        session.type_and_return("7")
+
+        second = editor.save_preset("typed values", presets)
+        for name, expected in (("gain", -3.0), ("gain62", 7.0)):
+            wait_for("%s = %g in the saved preset" % (name, expected),
+                     lambda: attribute(second, name) == expected, timeout=5)
+        print("typed values saved in " + second)
+        return 0
+    except (Failure, subprocess.SubprocessError) as error:
+        print("FAILED: %s" % error)
+        session.save_screen(os.path.join(os.getcwd(), "realhost-failure.xwd"))
+        session.print_logs()
+        return 1
+    finally:
+        session.stop()
+        shutil.rmtree(session.home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
