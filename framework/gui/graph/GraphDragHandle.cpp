@@ -3,7 +3,7 @@
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/graph/DisplayAxis.h"
 #include "gui/look/FontHelpers.h"
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
 
 #include "core/Tuning.h"
 #include "core/ValueText.h"

@@ -3,7 +3,6 @@
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/FontHelpers.h"
 #include "gui/look/LookNFeel.h"
-#include "gui/editor/PluginEditor.h"
 #include "gui/presets/PresetGUIManager.h"
 
 #include "core/AppDataFolder.h"
@@ -87,7 +86,8 @@ namespace hvk
 
     //==============================================================================
     //==============================================================================
-    PresetSection::PresetSection (PluginEditor& editor)
+    PresetSection::PresetSection (PresetHost& editor)
+        : host (editor)
     {
         ownerEditor = &editor;
 
@@ -182,18 +182,15 @@ namespace hvk
 
     juce::UndoManager* PresetSection::getUndoManager()
     {
-        auto* editor = getOwnerEditor();
-        return editor != nullptr ? &editor->getPluginProcessor().undoManager : nullptr;
+        return &host.getEditorUndoManager();
     }
 
     void PresetSection::showFailure (const juce::String& title, const juce::String& message)
     {
-        auto* editor = getOwnerEditor();
-
-        if (editor != nullptr && editor->presetManager != nullptr)
-            editor->presetManager->showFailure (title, message);
+        if (auto* manager = host.getPresetManager())
+            manager->showFailure (title, message);
         else
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK", editor);
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK", &host.getEditorComponent());
     }
 
     //==============================================================================
@@ -250,11 +247,8 @@ namespace hvk
 
     void PresetSection::showPresetMenu()
     {
-        auto* editor = getOwnerEditor();
-        if (editor == nullptr || editor->presetManager == nullptr)
-            return;
-
-        editor->presetManager->showPresetMenu (nameLabel.get(), paramsTree[id::progname].toString(), {});
+        if (auto* manager = host.getPresetManager())
+            manager->showPresetMenu (&host, *nameLabel, this, paramsTree[id::progname].toString(), {});
     }
 
     void PresetSection::labelTextChanged (juce::Label* label)
@@ -306,8 +300,7 @@ namespace hvk
     //==============================================================================
     void PresetSection::stepPreset (int direction)
     {
-        auto* editor = getOwnerEditor();
-        if (editor == nullptr || ! paramsTree.isValid())
+        if (! paramsTree.isValid())
             return;
 
         const auto cycleAll = static_cast<bool> (getChildTree (id::globalparams)[id::cycleallpresets]);
@@ -347,7 +340,7 @@ namespace hvk
             if (candidate.getFullPathName() == current.getFullPathName())
                 continue;
 
-            const auto loaded = postGuiEvent (editor->dataTree, id::loadprogram, candidate.getFullPathName());
+            const auto loaded = postGuiEvent (host.getEditorDataTree(), id::loadprogram, candidate.getFullPathName());
             if (loaded.wasOk())
                 return;
 
@@ -384,10 +377,6 @@ namespace hvk
 
     void PresetSection::showDescriptionEditor()
     {
-        auto* editor = getOwnerEditor();
-        if (editor == nullptr)
-            return;
-
         auto content = std::make_unique<PresetInfoEditor> (paramsTree, getUndoManager());
         auto& text = *content->textEditor;
         auto* infoEditor = content.get();
@@ -404,8 +393,8 @@ namespace hvk
         closeDescriptionEditor();
 
         auto& box = juce::CallOutBox::launchAsynchronously (std::move (content),
-                                                            editor->getLocalArea (this, descriptionButton->getBounds()),
-                                                            editor);
+                                                            host.getEditorComponent().getLocalArea (this, descriptionButton->getBounds()),
+                                                            &host.getEditorComponent());
         box.setColour (LookNFeel::calloutBackgroundColourId, colour (colorid::popupbackground));
         box.setColour (LookNFeel::calloutOutlineColourId, popupText);
         descriptionCallout = &box;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
 #include "gui/widgets/hvKnob.h"
 
 #include "core/ParameterRange.h"
