@@ -6,7 +6,7 @@
 #include "gui/graph/DisplayAxisParameterRange.h"
 #include "gui/graph/FreqDisplay.h"
 #include "gui/graph/GraphDisplayMouseGuide.h"
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

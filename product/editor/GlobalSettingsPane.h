@@ -2,7 +2,7 @@
 
 #include "editor/EditorWidgets.h"
 
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
 #include "gui/editor/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
