@@ -134,7 +134,6 @@ namespace quorlin
     FrequencyView::FrequencyView (hvk::PluginEditor& ownerEditorToUse)
         : bandGainAxis (bandGainRange),
           analyzerAxis (analyzerRange),
-          eqTree (nullptr),
           editor (ownerEditorToUse)
     {
         ownerEditor = &editor;
@@ -156,7 +155,7 @@ namespace quorlin
         analyzerTree = getChildTree (id::analyzer);
         analyzerTree.addListener (this);
 
-        eqTree = hvk::DataTree (getChildTree (hvk::id::eq), &processorOf (editor).undoManager);
+        const auto eqNode = getChildTree (hvk::id::eq);
 
         bandValues.reserve (numBands);
         bandPoints.reserve (numBands);
@@ -165,7 +164,9 @@ namespace quorlin
         {
             bandValues.push_back ({ centreOf (band), 0.0f });
             bandPoints.emplace_back();
-            eqTree.watchProperty (bandId (band), [this, band] (const juce::var& value) { onBandGainChanged (band, value); });
+            auto& binding = *bandBindings.emplace_back (std::make_unique<hvk::PropertyBinding>());
+            binding.attach (eqNode, bandId (band), &editor.getEditorUndoManager(), [this, band] (const juce::var& value) { onBandGainChanged (band, value); });
+            onBandGainChanged (band, binding.get());
         }
 
         launchTypedEntry = [this] (const TypedEntryRequest& request, juce::Label& target)
@@ -194,7 +195,7 @@ namespace quorlin
         for (int band = 0; band < numBands; ++band)
         {
             const auto i = static_cast<size_t> (band);
-            const double stored = eqTree.tree.getProperty (bandId (band), 0.0);
+            const double stored = bandGain (band);
             const float gain = bandGainRange->constrain (hvk::narrowToFloat (stored), bandValues[i].gain);
             bandPoints[i] = { frequencyAxis.valueToPixel (static_cast<double> (bandValues[i].frequency)),
                               bandGainAxis.valueToPixel (static_cast<double> (gain)) };
@@ -250,7 +251,7 @@ namespace quorlin
     void FrequencyView::refreshFromTree()
     {
         for (int band = 0; band < numBands; ++band)
-            onBandGainChanged (band, eqTree.tree.getProperty (bandId (band), 0.0));
+            onBandGainChanged (band, bandGain (band));
 
         const auto result = analyzerTree.getChildWithName (id::analyzerresult);
         {
@@ -498,7 +499,13 @@ namespace quorlin
         if (band < 0 || band >= numBands || ! std::isfinite (gain))
             return;
 
-        eqTree.tree.setProperty (bandId (band), static_cast<double> (gain), eqTree.undoManager);
+        bandBindings[static_cast<size_t> (band)]->set (static_cast<double> (gain));
+    }
+
+    double FrequencyView::bandGain (int band) const
+    {
+        const auto stored = bandBindings[static_cast<size_t> (band)]->get();
+        return stored.isVoid() ? 0.0 : static_cast<double> (stored);
     }
 
     void FrequencyView::mouseMove (const juce::MouseEvent& event)
@@ -538,7 +545,7 @@ namespace quorlin
         {
             clickedBand = band;
             gainBeforeClick = bandValues[static_cast<size_t> (band)].gain;
-            auto& undoManager = *eqTree.undoManager;
+            auto& undoManager = editor.getEditorUndoManager();
             const bool startsTransaction = undoManager.getNumActionsInCurrentTransaction() == 0;
 
             writeBandGain (band, applyGainModifiers (pressGain, event.mods));
@@ -620,7 +627,7 @@ namespace quorlin
         // back whole, so that no empty step is left behind.
         if (band == clickedBand)
         {
-            auto& undoManager = *eqTree.undoManager;
+            auto& undoManager = editor.getEditorUndoManager();
             const bool onlyThePress = clickAction != nullptr
                                    && undoManager.getNumActionsInCurrentTransaction() == 1
                                    && lastActionOfTransaction (undoManager) == clickAction;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/DataTree.h"
 #include "dsp/MonotoneSpline.h"
 #include "dsp/SpectrumPoint.h"
 #include "gui/graph/DisplayAxisParameterRange.h"
 #include "gui/graph/FreqDisplay.h"
 #include "gui/graph/GraphDisplayMouseGuide.h"
 #include "gui/look/PluginComponent.h"
+#include "gui/widgets/PropertyBinding.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -140,7 +140,8 @@ namespace quorlin
         std::unique_ptr<hvk::GraphDisplayMouseGuide> analyzerGuide;
         std::unique_ptr<hvk::GraphDisplayMouseGuide> gainGuide;
         std::unique_ptr<hvk::GraphDisplayMouseGuide> frequencyGuide;
-        hvk::DataTree eqTree;
+        /** One per band, on the `eq` node. */
+        std::vector<std::unique_ptr<hvk::PropertyBinding>> bandBindings;
         juce::ValueTree analyzerTree;
         juce::Label entryLabel;
         juce::SpinLock spectrumLock;
@@ -161,6 +162,9 @@ namespace quorlin
         /** A finite gain written to a band as a double through the undo
             manager; anything else writes nothing. */
         void writeBandGain (int band, float gain);
+
+        /** The band's stored gain in dB; 0 when absent. */
+        double bandGain (int band) const;
 
         void paintSpectrum (juce::Graphics& g, float width, float height);
         void paintBandCurve (juce::Graphics& g, float width, float height);
