@@ -14,6 +14,7 @@ packages=(
     libspeexdsp-dev libboost-dev libfftw3-dev libcairo2-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth poppler-utils valgrind
+    clang-format-14
 )
 
 missing=()

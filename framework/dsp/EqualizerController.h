@@ -153,8 +153,6 @@ namespace hvk
         /** Called on the thread that changes a gesture; nothing to do. */
         void parameterGestureChanged (int, bool) override {}
 
-        FastConv& getConvolver (int channel) noexcept { return engine.convolvers[channel]; }
-
         /** The designed FIR (firLength samples). Read it only while no design runs. */
         const float* getImpulseResponse() const noexcept { return engine.impulse.getData(); }
 

@@ -29,8 +29,7 @@ hvk::ParameterRangePower makeAnalyzerLevelRange()
 
 namespace
 {
-    [[maybe_unused]] const bool allBuiltAtLoad = []
-    {
+    [[maybe_unused]] const bool allBuiltAtLoad = [] {
         bandGainRange.get();
         analyzerRange.get();
         return true;

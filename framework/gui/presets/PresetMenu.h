@@ -23,7 +23,7 @@ namespace hvk
             importItemId = 2,
             exportItemId = 3,
             revealItemId = 9,
-            extensionItemId = 10, ///< handed to the editor; no menu of the framework adds it
+            extensionItemId = 10,    ///< handed to the editor; no menu of the framework adds it
             firstPresetItemId = 1024 ///< + n: the n-th preset file listed
         };
 
