@@ -45,6 +45,7 @@ namespace hvk
         juce::UndoManager* undoManager = nullptr;
         Callback onChange;
 
+        /** Called on the thread that changes the property. */
         void valueTreePropertyChanged (juce::ValueTree& changedNode, const juce::Identifier& changedProperty) override;
 
         JUCE_DECLARE_NON_COPYABLE (PropertyBinding)
