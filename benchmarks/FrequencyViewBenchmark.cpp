@@ -44,14 +44,14 @@ namespace
             editor.colorScheme = std::make_unique<hvk::ColorScheme> (juce::File (QUORLIN_SOURCE_DIR).getChildFile ("resources").getChildFile ("ColorSchemes"));
             editor.colorScheme->loadScheme ("Bright");
 
-            view = std::make_unique<quorlin::FrequencyView> (editor);
+            view = std::make_unique<FrequencyView> (editor);
             editor.addAndMakeVisible (*view);
             view->setBounds (75, 28, 525, 222);
 
             auto eq = processor.pluginData.getChildWithName (hvk::id::eq);
-            eq.setProperty (quorlin::id::gain125, 6.0, nullptr);
-            eq.setProperty (quorlin::id::gain1k, 12.0, nullptr);
-            eq.setProperty (quorlin::id::gain8k, -18.0, nullptr);
+            eq.setProperty (QuorlinIdentifiers::gain125, 6.0, nullptr);
+            eq.setProperty (QuorlinIdentifiers::gain1k, 12.0, nullptr);
+            eq.setProperty (QuorlinIdentifiers::gain8k, -18.0, nullptr);
 
             publishFrame (0);
 
@@ -71,8 +71,8 @@ namespace
         void publishFrame (int frame)
         {
             const auto& points = frames[static_cast<size_t> (frame) % frames.size()];
-            auto analyzer = processor.pluginData.getChildWithName (quorlin::id::analyzer);
-            analyzer.getOrCreateChildWithName (quorlin::id::analyzerresult, nullptr)
+            auto analyzer = processor.pluginData.getChildWithName (QuorlinIdentifiers::analyzer);
+            analyzer.getOrCreateChildWithName (QuorlinIdentifiers::analyzerresult, nullptr)
                 .setProperty (hvk::id::vd, juce::var (points.data(), points.size() * sizeof (hvk::SpectrumPoint)), nullptr);
             analyzer.setProperty (hvk::id::timestamp, frame, nullptr);
         }
@@ -108,7 +108,7 @@ namespace
         juce::ScopedJuceInitialiser_GUI juce;
         QuorlinAudioProcessor processor;
         BenchmarkEditor editor { processor };
-        std::unique_ptr<quorlin::FrequencyView> view;
+        std::unique_ptr<FrequencyView> view;
         const std::vector<std::vector<hvk::SpectrumPoint>> frames = makeFrames();
     };
 

@@ -15,6 +15,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth poppler-utils valgrind
     python3 jalv jackd2 openbox xdotool x11-utils x11-apps
+    clang-format-14
 )
 
 missing=()

@@ -33,32 +33,6 @@ namespace hvk
             return std::log2 (std::max (relativeFrequency, lowestRelativeFrequency));
         }
 
-        /** Cubic Hermite between (x0, y0, m0) and (x1, y1, m1) at each of the
-            count positions x, into out. A loop of its own, so that it
-            vectorises: a design under automation runs hundreds of times a second. */
-        HVK_VECTOR_CLONES
-        void hermiteRun (SplinePoint left, SplinePoint right, const float* x, float* out, int count) noexcept
-        {
-            const auto h = right.x - left.x;
-
-            if (! (h > 0.0f))
-            {
-                std::fill (out, out + count, left.y);
-                return;
-            }
-
-            for (int k = 0; k < count; ++k)
-            {
-                const auto t = (x[k] - left.x) / h;
-                const auto u = 1.0f - t;
-
-                out[k] = (1.0f + 2.0f * t) * u * u * left.y
-                         + t * u * u * h * left.slope
-                         + t * t * (3.0f - 2.0f * t) * right.y
-                         + t * t * (t - 1.0f) * h * right.slope;
-            }
-        }
-
         /** gains[k] = dB2lin (decibels[k]) for the design's gains (-140 to
             +24 dB), in a loop that vectorises: fastExp2's floor and clamps
             are branches to the compiler, so here the floor comes from a
@@ -300,7 +274,7 @@ namespace hvk
             else if (left + 1 >= count)
                 std::fill (binDb + k, binDb + end, spline.back().y);
             else
-                hermiteRun (spline[(size_t) left], spline[(size_t) left + 1], binX + k, binDb + k, end - k);
+                evaluateHermite (spline[(size_t) left], spline[(size_t) left + 1], binX + k, binDb + k, end - k);
 
             k = end;
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/DataTree.h"
 #include "core/HostParam.h"
 #include "dsp/AlignedBuffer.h"
 #include "dsp/FastConv.h"
@@ -92,12 +91,6 @@ namespace hvk
             current gains. Message thread, in the processor's constructor. */
         void bindBandParameters (const std::array<HostParam*, numBands>& parameters);
 
-        /** Keeps a reference to the tree's `eq` node (no undo manager, no callbacks). Message thread. */
-        void attachTree (const juce::ValueTree& eqNode) { eqTree = DataTree (eqNode, nullptr); }
-
-        /** The `eq` node given to attachTree (invalid before). */
-        const juce::ValueTree& getTree() const noexcept { return eqTree.tree; }
-
         /** Sizes the convolvers for blocks of up to blockSize samples at
             sampleRate (Hz), the rate the filter runs at (a partition of one
             block), silences their history and redesigns when the rate
@@ -160,8 +153,6 @@ namespace hvk
         /** Called on the thread that changes a gesture; nothing to do. */
         void parameterGestureChanged (int, bool) override {}
 
-        FastConv& getConvolver (int channel) noexcept { return engine.convolvers[channel]; }
-
         /** The designed FIR (firLength samples). Read it only while no design runs. */
         const float* getImpulseResponse() const noexcept { return engine.impulse.getData(); }
 
@@ -185,7 +176,6 @@ namespace hvk
 
         EqualizerEngine engine;
         std::array<HostParam*, numBands> bandParams {};
-        DataTree eqTree { static_cast<juce::UndoManager*> (nullptr) };
 
         /** The band gains in dB, written by the parameter listener, read by the design. */
         std::array<std::atomic<float>, numBands> bandGains {};

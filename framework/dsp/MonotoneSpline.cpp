@@ -1,5 +1,8 @@
 #include "dsp/MonotoneSpline.h"
 
+#include "platform/VectorClones.h"
+
+#include <algorithm>
 #include <cstddef>
 
 namespace hvk
@@ -10,6 +13,18 @@ namespace hvk
         {
             const auto h = b.x - a.x;
             return h != 0.0f ? (b.y - a.y) / h : 0.0f;
+        }
+
+        /** The Hermite basis on a segment of width `h` > 0. */
+        inline float hermiteAt (const SplinePoint& left, const SplinePoint& right, float h, float x) noexcept
+        {
+            const auto t = (x - left.x) / h;
+            const auto u = 1.0f - t;
+
+            return (1.0f + 2.0f * t) * u * u * left.y
+                   + t * u * u * h * left.slope
+                   + t * t * (3.0f - 2.0f * t) * right.y
+                   + t * t * (t - 1.0f) * h * right.slope;
         }
     } // namespace
 
@@ -43,5 +58,26 @@ namespace hvk
             // Weighted harmonic mean of the two secants (Fritsch and Butland).
             points[i].slope = 3.0f * (h0 + h1) / ((2.0f * h1 + h0) / d0 + (2.0f * h0 + h1) / d1);
         }
+    }
+
+    float evaluateHermite (const SplinePoint& left, const SplinePoint& right, float x) noexcept
+    {
+        const auto h = right.x - left.x;
+        return h > 0.0f ? hermiteAt (left, right, h, x) : left.y;
+    }
+
+    HVK_VECTOR_CLONES
+    void evaluateHermite (const SplinePoint& left, const SplinePoint& right, const float* x, float* out, int count) noexcept
+    {
+        const auto h = right.x - left.x;
+
+        if (! (h > 0.0f))
+        {
+            std::fill (out, out + count, left.y);
+            return;
+        }
+
+        for (int k = 0; k < count; ++k)
+            out[k] = hermiteAt (left, right, h, x[k]);
     }
 } // namespace hvk

@@ -20,4 +20,15 @@ namespace hvk
         them slope 0 instead of dividing by zero. With fewer than two points the
         slopes are set to 0. Any thread; no allocation. */
     void computeMonotoneSlopes (std::vector<SplinePoint>& points) noexcept;
+
+    /** The cubic Hermite value at `x` on the segment from `left` to `right`
+        (their slopes in value units per x unit); positions outside the
+        segment take its extrapolation. A segment without width gives the
+        left value. Any thread; no allocation. */
+    float evaluateHermite (const SplinePoint& left, const SplinePoint& right, float x) noexcept;
+
+    /** evaluateHermite at each of the `count` positions `x`, into `out`. A
+        loop of its own, so that it vectorises: an equaliser design under
+        automation runs hundreds of times a second. */
+    void evaluateHermite (const SplinePoint& left, const SplinePoint& right, const float* x, float* out, int count) noexcept;
 } // namespace hvk

@@ -1,6 +1,7 @@
 #include "editor/FrequencyView.h"
 
 #include "editor/BandCurve.h"
+#include "editor/FrequencyViewHelpers.h"
 
 #include "processor/QuorlinIdentifiers.h"
 #include "processor/QuorlinRanges.h"
@@ -18,11 +19,9 @@
 #include <cstring>
 #include <limits>
 
-namespace quorlin
+namespace
 {
-    namespace
-    {
-        constexpr int numBands = static_cast<int> (id::bandGainIds.size());
+    constexpr int numBands = static_cast<int> (QuorlinIdentifiers::bandGainIds.size());
 
         /** Frequencies far beyond both ends of the axis: the frequency axis
             clamps them, so the outer knots lie off the view and the curve runs
@@ -32,7 +31,7 @@ namespace quorlin
 
         const juce::Identifier& bandId (int band)
         {
-            return *id::bandGainIds[static_cast<size_t> (band)];
+        return *QuorlinIdentifiers::bandGainIds[static_cast<size_t> (band)];
         }
 
         float centreOf (int band)
@@ -79,67 +78,14 @@ namespace quorlin
             // Every PluginEditor is built for a PluginProcessor.
             return static_cast<hvk::PluginProcessor&> (editor.processor);
         }
-    } // namespace
+} // namespace
 
-    //==============================================================================
-    float nearestGridValue (const hvk::ParameterRange& range, float value)
-    {
-        float nearest = value;
-        float bestDistance = std::numeric_limits<float>::infinity();
-
-        for (const auto& point : range.gridPoints)
-        {
-            const float distance = std::abs (point.value - value);
-
-            if (distance < bestDistance)
-            {
-                bestDistance = distance;
-                nearest = point.value;
-            }
-        }
-
-        return nearest;
-    }
-
-    void readSpectrumRecords (const juce::var& blob, std::vector<hvk::SpectrumPoint>& points)
-    {
-        const auto* block = blob.getBinaryData();
-
-        if (block == nullptr)
-        {
-            points.clear();
-            return;
-        }
-
-        const size_t count = block->getSize() / sizeof (hvk::SpectrumPoint);
-        points.resize (count);
-
-        if (count > 0)
-            std::memcpy (points.data(), block->getData(), count * sizeof (hvk::SpectrumPoint));
-    }
-
-    NearestBand findNearestBand (const std::vector<std::pair<float, float>>& points, float x) noexcept
-    {
-        NearestBand nearest;
-
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            const float distance = std::abs (points[i].first - x);
-
-            if (distance < nearest.distance)
-                nearest = { static_cast<int> (i), distance };
-        }
-
-        return nearest;
-    }
-
-    //==============================================================================
-    FrequencyView::FrequencyView (hvk::PluginEditor& ownerEditorToUse)
+//==============================================================================
+FrequencyView::FrequencyView (hvk::PluginEditor& ownerEditorToUse)
         : bandGainAxis (bandGainRange),
           analyzerAxis (analyzerRange),
-          eqTree (nullptr),
           editor (ownerEditorToUse)
-    {
+{
         ownerEditor = &editor;
         hoveredBand = -1;
 
@@ -156,10 +102,10 @@ namespace quorlin
         repaint();
         setOpaque (false);
 
-        analyzerTree = getChildTree (id::analyzer);
+    analyzerTree = getChildTree (QuorlinIdentifiers::analyzer);
         analyzerTree.addListener (this);
 
-        eqTree = hvk::DataTree (getChildTree (hvk::id::eq), &processorOf (editor).undoManager);
+    const auto eqNode = getChildTree (hvk::id::eq);
 
         bandValues.reserve (numBands);
         bandPoints.reserve (numBands);
@@ -168,7 +114,9 @@ namespace quorlin
         {
             bandValues.push_back ({ centreOf (band), 0.0f });
             bandPoints.emplace_back();
-            eqTree.watchProperty (bandId (band), [this, band] (const juce::var& value) { onBandGainChanged (band, value); });
+        auto& binding = *bandBindings.emplace_back (std::make_unique<hvk::PropertyBinding>());
+        binding.attach (eqNode, bandId (band), &editor.getEditorUndoManager(), [this, band] (const juce::var& value) { onBandGainChanged (band, value); });
+        onBandGainChanged (band, binding.get());
         }
 
         launchTypedEntry = [this] (const TypedEntryRequest& request, juce::Label& target)
@@ -184,28 +132,28 @@ namespace quorlin
 
         updateBandPixels();
         gridImage.reset();
-    }
+}
 
-    FrequencyView::~FrequencyView()
-    {
+FrequencyView::~FrequencyView()
+{
         analyzerTree.removeListener (this);
-    }
+}
 
-    //==============================================================================
-    void FrequencyView::updateBandPixels()
-    {
+//==============================================================================
+void FrequencyView::updateBandPixels()
+{
         for (int band = 0; band < numBands; ++band)
         {
             const auto i = static_cast<size_t> (band);
-            const double stored = eqTree.tree.getProperty (bandId (band), 0.0);
+        const double stored = bandGain (band);
             const float gain = bandGainRange->constrain (hvk::narrowToFloat (stored), bandValues[i].gain);
             bandPoints[i] = { frequencyAxis.valueToPixel (static_cast<double> (bandValues[i].frequency)),
                               bandGainAxis.valueToPixel (static_cast<double> (gain)) };
         }
-    }
+}
 
-    void FrequencyView::onBandGainChanged (int band, const juce::var& value)
-    {
+void FrequencyView::onBandGainChanged (int band, const juce::var& value)
+{
         if (! juce::MessageManager::existsAndIsCurrentThread())
         {
             catchUpOnMessageThread();
@@ -220,53 +168,53 @@ namespace quorlin
         bandValues[i].gain = gain;
         bandPoints[i].second = bandGainAxis.valueToPixel (static_cast<double> (gain));
         repaint();
-    }
+}
 
-    void FrequencyView::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-    {
+void FrequencyView::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
         if (! juce::MessageManager::existsAndIsCurrentThread())
         {
             catchUpOnMessageThread();
             return;
         }
 
-        if (tree.hasType (id::analyzerresult))
+    if (tree.hasType (QuorlinIdentifiers::analyzerresult))
         {
             const juce::SpinLock::ScopedLockType lock (spectrumLock);
             readSpectrumRecords (tree.getProperty (hvk::id::vd), spectrumPoints);
             return;
         }
 
-        if (tree.hasType (id::analyzer) && property == hvk::id::timestamp)
+    if (tree.hasType (QuorlinIdentifiers::analyzer) && property == hvk::id::timestamp)
             repaint();
-    }
+}
 
-    void FrequencyView::catchUpOnMessageThread()
-    {
+void FrequencyView::catchUpOnMessageThread()
+{
         juce::MessageManager::callAsync ([view = juce::Component::SafePointer<FrequencyView> (this)]
                                          {
                                              if (view != nullptr)
                                                  view->refreshFromTree();
                                          });
-    }
+}
 
-    void FrequencyView::refreshFromTree()
-    {
+void FrequencyView::refreshFromTree()
+{
         for (int band = 0; band < numBands; ++band)
-            onBandGainChanged (band, eqTree.tree.getProperty (bandId (band), 0.0));
+        onBandGainChanged (band, bandGain (band));
 
-        const auto result = analyzerTree.getChildWithName (id::analyzerresult);
+    const auto result = analyzerTree.getChildWithName (QuorlinIdentifiers::analyzerresult);
         {
             const juce::SpinLock::ScopedLockType lock (spectrumLock);
             readSpectrumRecords (result.getProperty (hvk::id::vd), spectrumPoints);
         }
 
         repaint();
-    }
+}
 
-    //==============================================================================
-    void FrequencyView::resized()
-    {
+//==============================================================================
+void FrequencyView::resized()
+{
         const auto width = static_cast<float> (getWidth());
         const auto height = static_cast<float> (getHeight());
 
@@ -276,10 +224,10 @@ namespace quorlin
 
         updateBandPixels();
         placeGuideHandles();
-    }
+}
 
-    void FrequencyView::placeGuideHandles()
-    {
+void FrequencyView::placeGuideHandles()
+{
         const int width = getWidth();
         const int height = getHeight();
 
@@ -290,16 +238,16 @@ namespace quorlin
         analyzerHandle.setBounds (0, analyzerHandle.getY(), 20, 12);
         gainHandle.setBounds (width - 20, gainHandle.getY(), 20, 12);
         frequencyHandle.setBounds (frequencyHandle.getX(), height - 13, 28, 13);
-    }
+}
 
-    void FrequencyView::flushMouseGuides()
-    {
+void FrequencyView::flushMouseGuides()
+{
         for (auto* guide : { analyzerGuide.get(), gainGuide.get(), frequencyGuide.get() })
             guide->applyPendingChange();
-    }
+}
 
-    void FrequencyView::updateMouseGuides()
-    {
+void FrequencyView::updateMouseGuides()
+{
         for (auto* guide : { analyzerGuide.get(), gainGuide.get(), frequencyGuide.get() })
         {
             const auto value = guide->getLastValue();
@@ -313,29 +261,29 @@ namespace quorlin
             guide->showValueAt (position);
             guide->applyPendingChange();
         }
-    }
+}
 
-    //==============================================================================
-    void FrequencyView::paint (juce::Graphics& g)
-    {
+//==============================================================================
+void FrequencyView::paint (juce::Graphics& g)
+{
         const auto width = static_cast<float> (getWidth());
         const auto height = static_cast<float> (getHeight());
 
         paintGraph (g);
 
         // Follows the node when a restored state has replaced it.
-        analyzerTree = getChildTree (id::analyzer);
+    analyzerTree = getChildTree (QuorlinIdentifiers::analyzer);
 
         paintSpectrum (g, width, height);
         paintBandCurve (g, width, height);
         paintBandDots (g);
-    }
+}
 
-    void FrequencyView::paintSpectrum (juce::Graphics& g, float width, float height)
-    {
+void FrequencyView::paintSpectrum (juce::Graphics& g, float width, float height)
+{
         const juce::SpinLock::ScopedLockType lock (spectrumLock);
 
-        g.setColour (juce::Colour (getColor (id::spectrum.getText())));
+    g.setColour (juce::Colour (getColor (QuorlinIdentifiers::spectrum.getText())));
         spectrumPath.clear();
         spectrumPath.startNewSubPath (-1.0f, height + 1.0f);
 
@@ -379,10 +327,10 @@ namespace quorlin
         spectrumPath.lineTo (width + 1.0f, height + 1.0f);
         spectrumPath.closeSubPath();
         g.fillPath (spectrumPath);
-    }
+}
 
-    void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height)
-    {
+void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height)
+{
         curveKnots.clear();
         curveKnots.push_back ({ frequencyAxis.valueToPixel (leftKnotFrequency), bandValues.front().gain, 0.0f });
 
@@ -420,13 +368,13 @@ namespace quorlin
 
         juce::Graphics::ScopedSaveState savedState (g);
         g.reduceClipRegion (clip);
-        g.setColour (juce::Colour (getColor (id::eqline.getText())));
+    g.setColour (juce::Colour (getColor (QuorlinIdentifiers::eqline.getText())));
         g.strokePath (curvePath, juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    }
+}
 
-    void FrequencyView::paintBandDots (juce::Graphics& g)
-    {
-        const auto lineColour = juce::Colour (getColor (id::eqline.getText()));
+void FrequencyView::paintBandDots (juce::Graphics& g)
+{
+    const auto lineColour = juce::Colour (getColor (QuorlinIdentifiers::eqline.getText()));
         const bool buttonHeld = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
 
         for (size_t i = 0; i < bandPoints.size(); ++i)
@@ -448,10 +396,10 @@ namespace quorlin
             g.setColour (lineColour);
             g.fillEllipse (point.x - radius, point.y - radius, 2.0f * radius, 2.0f * radius);
         }
-    }
+}
 
-    void FrequencyView::paintGrid (juce::Graphics& g)
-    {
+void FrequencyView::paintGrid (juce::Graphics& g)
+{
         const auto& range = bandGainRange.get();
 
         for (const auto& point : range.gridPoints)
@@ -474,17 +422,17 @@ namespace quorlin
             drawGridLine (g, analyzerAxis, {}, 3.0f, 0, static_cast<float> (level), rulerColour);
 
         drawFrequencyGrid (g);
-    }
+}
 
-    //==============================================================================
-    int FrequencyView::bandHitAt (float x) const noexcept
-    {
+//==============================================================================
+int FrequencyView::bandHitAt (float x) const noexcept
+{
         const auto nearest = findNearestBand (bandPoints, x);
         return nearest.distance < hitDistance ? nearest.band : -1;
-    }
+}
 
-    float FrequencyView::applyGainModifiers (float gain, const juce::ModifierKeys& mods) const
-    {
+float FrequencyView::applyGainModifiers (float gain, const juce::ModifierKeys& mods) const
+{
         const auto& range = bandGainRange.get();
 
         if (mods.isShiftDown())
@@ -494,18 +442,24 @@ namespace quorlin
             gain = juce::jlimit (range.getLowerBound(), range.getUpperBound(), range.resetValue);
 
         return gain;
-    }
+}
 
-    void FrequencyView::writeBandGain (int band, float gain)
-    {
+void FrequencyView::writeBandGain (int band, float gain)
+{
         if (band < 0 || band >= numBands || ! std::isfinite (gain))
             return;
 
-        eqTree.tree.setProperty (bandId (band), static_cast<double> (gain), eqTree.undoManager);
-    }
+    bandBindings[static_cast<size_t> (band)]->set (static_cast<double> (gain));
+}
 
-    void FrequencyView::mouseMove (const juce::MouseEvent& event)
-    {
+double FrequencyView::bandGain (int band) const
+{
+    const auto stored = bandBindings[static_cast<size_t> (band)]->get();
+    return stored.isVoid() ? 0.0 : static_cast<double> (stored);
+}
+
+void FrequencyView::mouseMove (const juce::MouseEvent& event)
+{
         const int band = bandHitAt (event.position.x);
 
         if (band != hoveredBand)
@@ -513,19 +467,19 @@ namespace quorlin
             hoveredBand = band;
             repaint();
         }
-    }
+}
 
-    void FrequencyView::mouseExit (const juce::MouseEvent&)
-    {
+void FrequencyView::mouseExit (const juce::MouseEvent&)
+{
         if (hoveredBand != -1)
         {
             hoveredBand = -1;
             repaint();
         }
-    }
+}
 
-    void FrequencyView::mouseDown (const juce::MouseEvent& event)
-    {
+void FrequencyView::mouseDown (const juce::MouseEvent& event)
+{
         lastMousePosition = dragPosition = event.position;
         pressGain = hvk::narrowToFloat (bandGainAxis.pixelToValue (event.position.y));
 
@@ -541,7 +495,7 @@ namespace quorlin
         {
             clickedBand = band;
             gainBeforeClick = bandValues[static_cast<size_t> (band)].gain;
-            auto& undoManager = *eqTree.undoManager;
+        auto& undoManager = editor.getEditorUndoManager();
             const bool startsTransaction = undoManager.getNumActionsInCurrentTransaction() == 0;
 
             // Named, so that a double-click can still find this step when the
@@ -555,10 +509,10 @@ namespace quorlin
 
         guideLockX = guideLockY = true;
         guideLockPosition = bandPoint (band);
-    }
+}
 
-    void FrequencyView::mouseDrag (const juce::MouseEvent& event)
-    {
+void FrequencyView::mouseDrag (const juce::MouseEvent& event)
+{
         auto delta = event.position - lastMousePosition;
         lastMousePosition = event.position;
 
@@ -584,16 +538,16 @@ namespace quorlin
         writeBandGain (draggedBand, applyGainModifiers (gain, event.mods));
 
         guideLockPosition = bandPoint (draggedBand);
-    }
+}
 
-    void FrequencyView::mouseUp (const juce::MouseEvent&)
-    {
+void FrequencyView::mouseUp (const juce::MouseEvent&)
+{
         guideLockX = guideLockY = false;
         repaint();
-    }
+}
 
-    void FrequencyView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
-    {
+void FrequencyView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
         const int band = bandHitAt (event.position.x);
 
         if (band < 0)
@@ -613,10 +567,10 @@ namespace quorlin
         const auto& range = bandGainRange.get();
         const float normalised = juce::jlimit (0.0f, 1.0f, range.toNormalised (bandValues[static_cast<size_t> (band)].gain) + step);
         writeBandGain (band, range.fromNormalised (normalised));
-    }
+}
 
-    void FrequencyView::mouseDoubleClick (const juce::MouseEvent& event)
-    {
+void FrequencyView::mouseDoubleClick (const juce::MouseEvent& event)
+{
         const int band = bandHitAt (event.position.x);
 
         if (band < 0)
@@ -628,7 +582,7 @@ namespace quorlin
         // back whole, so that no empty step is left behind.
         if (band == clickedBand)
         {
-            auto& undoManager = *eqTree.undoManager;
+        auto& undoManager = editor.getEditorUndoManager();
             const bool onlyThePress = clickAction != nullptr
                                    && undoManager.getNumActionsInCurrentTransaction() == 1
                                    && lastActionOfTransaction (undoManager) == clickAction;
@@ -666,16 +620,16 @@ namespace quorlin
 
         if (launchTypedEntry)
             launchTypedEntry (request, entryLabel);
-    }
+}
 
-    juce::Point<float> FrequencyView::bandPoint (int band) const
-    {
+juce::Point<float> FrequencyView::bandPoint (int band) const
+{
         const auto& point = bandPoints[static_cast<size_t> (band)];
         return { point.first, point.second };
-    }
+}
 
-    FrequencyView::TypedEntryRequest FrequencyView::typedEntryRequest (int band)
-    {
+FrequencyView::TypedEntryRequest FrequencyView::typedEntryRequest (int band)
+{
         const auto point = bandPoint (band);
         const juce::Rectangle<int> dotArea (juce::roundToInt (point.x - 6.0f), juce::roundToInt (point.y - 6.0f), 12, 12);
 
@@ -684,11 +638,10 @@ namespace quorlin
                                              juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x89")));
 
         return { frequencyText + " gain dB", editor.getLocalArea (this, dotArea) };
-    }
+}
 
-    void FrequencyView::commitTypedGain (int band)
-    {
+void FrequencyView::commitTypedGain (int band)
+{
         if (const auto gain = hvk::parseTypedValue (bandGainRange, entryLabel.getText()))
             writeBandGain (band, *gain);
-    }
-} // namespace quorlin
+}

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/DataTree.h"
 #include "dsp/MonotoneSpline.h"
 #include "dsp/SpectrumPoint.h"
 #include "gui/graph/DisplayAxisParameterRange.h"
 #include "gui/graph/FreqDisplay.h"
 #include "gui/graph/GraphDisplayMouseGuide.h"
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
+#include "gui/widgets/PropertyBinding.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,29 +21,7 @@ namespace hvk
     class ParameterRange;
 } // namespace hvk
 
-namespace quorlin
-{
-    /** The grid point of `range` (all levels) nearest to `value`; the first of
-        equal distances wins; `value` itself when the range has none. */
-    float nearestGridValue (const hvk::ParameterRange& range, float value);
-
-    /** Copies the whole 16-byte records of a `vd` blob into `points`, resized
-        in place; a trailing partial record is dropped, and anything that is
-        not binary data gives no records. */
-    void readSpectrumRecords (const juce::var& blob, std::vector<hvk::SpectrumPoint>& points);
-
-    /** The band whose dot lies nearest to `x` along the width, and how far.
-        The first of equal distances wins; band -1 when there are no dots. */
-    struct NearestBand
-    {
-        int band = -1;
-        float distance = 1.0e9f;
-    };
-
-    NearestBand findNearestBand (const std::vector<std::pair<float, float>>& bandPoints, float x) noexcept;
-
-    //==============================================================================
-    /** Quorlin's display: the live spectrum of what the processing adds, filled
+/** Quorlin's display: the live spectrum of what the processing adds, filled
         over a logarithmic frequency scale, with the eleven-band gain curve
         drawn through the band gains as a monotone cubic spline and a dot on
         each band that the user drags, scrolls, resets or types into.
@@ -59,10 +37,10 @@ namespace quorlin
         Message thread: tree callbacks, mouse events and painting. A tree
         change that arrives on another thread touches no component; the view
         catches up on the message thread instead. */
-    class FrequencyView : public hvk::FreqDisplay,
+class FrequencyView : public hvk::FreqDisplay,
                           public hvk::PluginComponent
-    {
-    public:
+{
+public:
         /** Press distance (pixels along the width) within which a dot is hit. */
         static constexpr float hitDistance = 10.0f;
 
@@ -143,7 +121,8 @@ namespace quorlin
         std::unique_ptr<hvk::GraphDisplayMouseGuide> analyzerGuide;
         std::unique_ptr<hvk::GraphDisplayMouseGuide> gainGuide;
         std::unique_ptr<hvk::GraphDisplayMouseGuide> frequencyGuide;
-        hvk::DataTree eqTree;
+    /** One per band, on the `eq` node. */
+    std::vector<std::unique_ptr<hvk::PropertyBinding>> bandBindings;
         juce::ValueTree analyzerTree;
         juce::Label entryLabel;
         juce::SpinLock spectrumLock;
@@ -153,7 +132,7 @@ namespace quorlin
         std::vector<float> spectrumX;
         std::vector<float> spectrumY;
 
-    private:
+private:
         /** Band under a press or wheel, when its dot is near enough. */
         int bandHitAt (float x) const noexcept;
 
@@ -164,6 +143,9 @@ namespace quorlin
         /** A finite gain written to a band as a double through the undo
             manager; anything else writes nothing. */
         void writeBandGain (int band, float gain);
+
+    /** The band's stored gain in dB; 0 when absent. */
+    double bandGain (int band) const;
 
         void paintSpectrum (juce::Graphics& g, float width, float height);
         void paintBandCurve (juce::Graphics& g, float width, float height);
@@ -196,5 +178,4 @@ namespace quorlin
         juce::Path curvePath;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyView)
-    };
-} // namespace quorlin
+};

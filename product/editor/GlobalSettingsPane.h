@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/EditorWidgets.h"
-
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
 #include "gui/editor/PluginEditor.h"
+#include "gui/widgets/ComboBoxLargeItems.h"
+#include "gui/widgets/IconButtonVT.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -85,7 +85,7 @@ public:
     hvk::PluginEditor* editor = nullptr;
     juce::ValueTree globalParams;
 
-    quorlin::widgets::IconButtonVT closeButton { "new button" };
+    hvk::IconButtonVT closeButton { "new button" };
     juce::Label aboutLabel { "information text" };
     juce::ToggleButton tooltipsToggle { "new toggle button" };
     juce::TextButton updateButton { "new button" };
@@ -93,11 +93,11 @@ public:
     juce::Label titleLabel { "new label" };
     juce::Label versionLabel { "new label" };
     juce::TextButton websiteButton { "new button" };
-    quorlin::widgets::ComboBoxLargeItems guiScaleBox { "new combo box" };
+    hvk::ComboBoxLargeItems guiScaleBox { "new combo box" };
     juce::Label guiScaleLabel { "new label" };
-    quorlin::widgets::ComboBoxLargeItems redrawRateBox { "new combo box" };
+    hvk::ComboBoxLargeItems redrawRateBox { "new combo box" };
     juce::Label redrawRateLabel { "new label" };
-    quorlin::widgets::ComboBoxLargeItems colorSchemeBox { "new combo box" };
+    hvk::ComboBoxLargeItems colorSchemeBox { "new combo box" };
     juce::Label colorSchemeLabel { "new label" };
 
 private:

@@ -1,4 +1,5 @@
 #include "editor/QuorlinGUI.h"
+#include "editor/FrequencyViewHelpers.h"
 
 #include "processor/QuorlinAudioProcessor.h"
 #include "processor/QuorlinIdentifiers.h"
@@ -153,9 +154,9 @@ std::unique_ptr<juce::AudioProcessorEditor> QuorlinGUI::createScaledEditor (Quor
 
 bool QuorlinGUI::registerProductColours()
 {
-    colorScheme->setColor (quorlin::id::spectrum.getText(), 0x801c6bb8);
-    colorScheme->setColorOkhsl (quorlin::id::eqline.getText(), 68, 100, 76, 255);
-    colorScheme->setColorOkhsl (quorlin::id::eqglow.getText(), 68, 100, 76, 89);
+    colorScheme->setColor (QuorlinIdentifiers::spectrum.getText(), 0x801c6bb8);
+    colorScheme->setColorOkhsl (QuorlinIdentifiers::eqline.getText(), 68, 100, 76, 255);
+    colorScheme->setColorOkhsl (QuorlinIdentifiers::eqglow.getText(), 68, 100, 76, 89);
     return true;
 }
 
@@ -241,15 +242,15 @@ void QuorlinGUI::bindControls()
 {
     auto* undoManager = &quorlinProcessor.undoManager;
 
-    resolutionKnob.attachToProperty (paramsTree.tree, quorlin::id::resolution, &hvk::pr::percent, undoManager);
+    resolutionKnob.attachToProperty (paramsTree.tree, QuorlinIdentifiers::resolution, &hvk::pr::percent, undoManager);
     // Alt-click goes to the middle of the scale, not to the parameter's default of 75.
     resolutionKnob.hasResetValue = true;
     resolutionKnob.resetValue = 50.0;
 
-    gainKnob.attachToProperty (paramsTree.tree, hvk::id::gain, &quorlin::bandGainRange, undoManager);
+    gainKnob.attachToProperty (paramsTree.tree, hvk::id::gain, &bandGainRange, undoManager);
 
     listenButton.setClickingTogglesState (true);
-    listenButton.attachToProperty (paramsTree.tree, quorlin::id::listenmasked, undoManager);
+    listenButton.attachToProperty (paramsTree.tree, QuorlinIdentifiers::listenmasked, undoManager);
 
     enableButton.setClickingTogglesState (true);
     enableButton.onClick = [this] { onEnableClicked(); };
@@ -379,7 +380,7 @@ void QuorlinGUI::showSnapshotNotice (const juce::String& text)
 //==============================================================================
 int QuorlinGUI::bandParameterNear (const std::vector<std::pair<float, float>>& bandPoints, int mouseX)
 {
-    const auto nearest = quorlin::findNearestBand (bandPoints, static_cast<float> (mouseX));
+    const auto nearest = findNearestBand (bandPoints, static_cast<float> (mouseX));
 
     if (nearest.band < 0 || ! (nearest.distance < bandHoverDistance))
         return -1;

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "editor/EditorWidgets.h"
+#include "editor/FrequencyView.h"
 #include "editor/GlobalSettingsPane.h"
 
 #include "core/DataTree.h"
 #include "gui/editor/GUIBlocker.h"
 #include "gui/editor/PluginEditor.h"
+#include "gui/presets/PresetSection.h"
+#include "gui/widgets/GearButton.h"
+#include "gui/widgets/IconButtonVT.h"
+#include "gui/widgets/hvKnob2.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -98,17 +102,17 @@ private:
 public:
     juce::TextButton settingsButton { "new button" };
     juce::Label productNameLabel { "new label" };
-    quorlin::widgets::GearButton gearButton { "new button" };
-    quorlin::widgets::PresetSection presetSection { *this };
-    quorlin::widgets::IconButtonVT undoButton { "new button" };
-    quorlin::widgets::IconButtonVT redoButton { "new button" };
-    quorlin::widgets::IconButtonVT listenButton { "check delta" };
-    quorlin::widgets::IconButtonVT enableButton { "new button" };
-    quorlin::widgets::Knob resolutionKnob { "resolution" };
+    hvk::GearButton gearButton { "new button" };
+    hvk::PresetSection presetSection { *this };
+    hvk::IconButtonVT undoButton { "new button" };
+    hvk::IconButtonVT redoButton { "new button" };
+    hvk::IconButtonVT listenButton { "check delta" };
+    hvk::IconButtonVT enableButton { "new button" };
+    hvk::hvKnob2 resolutionKnob { "resolution" };
     juce::Label resolutionLabel { "new label" };
-    quorlin::widgets::Knob gainKnob { "delta gain" };
+    hvk::hvKnob2 gainKnob { "delta gain" };
     juce::Label gainLabel { "new label" };
-    quorlin::widgets::FrequencyView frequencyView { *this };
+    FrequencyView frequencyView { *this };
     juce::Label deltaLabel { "new label" };
 
     /** Where the last snapshot went, or why it failed; hidden otherwise. */

@@ -15,8 +15,8 @@ AnalyzerController::~AnalyzerController()
 
 juce::ValueTree AnalyzerController::createAnalyzerNode()
 {
-    juce::ValueTree node (quorlin::id::analyzer);
-    node.appendChild (juce::ValueTree (quorlin::id::analyzerresult), nullptr);
+    juce::ValueTree node (QuorlinIdentifiers::analyzer);
+    node.appendChild (juce::ValueTree (QuorlinIdentifiers::analyzerresult), nullptr);
     return node;
 }
 
@@ -113,12 +113,12 @@ bool AnalyzerController::publish (const juce::ValueTree& paramsNode)
     made->updateCurve();
 
     auto& node = analyzerTree.tree;
-    auto result = node.getChildWithName (quorlin::id::analyzerresult);
+    auto result = node.getChildWithName (QuorlinIdentifiers::analyzerresult);
 
     // A restored state may have lost the result node; publication brings it back.
     if (! result.isValid() && node.isValid())
     {
-        result = juce::ValueTree (quorlin::id::analyzerresult);
+        result = juce::ValueTree (QuorlinIdentifiers::analyzerresult);
         node.appendChild (result, nullptr);
     }
 

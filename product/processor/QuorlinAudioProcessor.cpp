@@ -68,21 +68,20 @@ void QuorlinAudioProcessor::setupData()
 
     paramsTree.setProperty (id::timestamp, 0.0, nullptr);
 
-    paramsTree.setProperty (quorlin::id::resolution, defaultResolution, nullptr);
-    bindHostParam (paramsTree, quorlin::id::resolution, hvk::pr::percent, "Resolution", "Reso", resolutionParam);
+    paramsTree.setProperty (QuorlinIdentifiers::resolution, defaultResolution, nullptr);
+    bindHostParam (paramsTree, QuorlinIdentifiers::resolution, hvk::pr::percent, "Resolution", "Reso", resolutionParam);
 
     paramsTree.setProperty (id::gain, defaultGain, nullptr);
-    bindHostParam (paramsTree, id::gain, quorlin::bandGainRange, "Master Gain", "MastGain", gainParam);
+    bindHostParam (paramsTree, id::gain, bandGainRange, "Master Gain", "MastGain", gainParam);
 
-    paramsTree.setProperty (quorlin::id::listenmasked, false, nullptr);
-    bindHostParam (paramsTree, quorlin::id::listenmasked, hvk::pr::onOff, "Listen Delta", "ListDelt", listenParam);
+    paramsTree.setProperty (QuorlinIdentifiers::listenmasked, false, nullptr);
+    bindHostParam (paramsTree, QuorlinIdentifiers::listenmasked, hvk::pr::onOff, "Listen Delta", "ListDelt", listenParam);
 
     auto analyzerTree = AnalyzerController::createAnalyzerNode();
     analyzerController->attachTree (analyzerTree);
     pluginData.appendChild (analyzerTree, nullptr);
 
     juce::ValueTree eqTree (id::eq);
-    equalizer->attachTree (eqTree);
     bindBandParameters (eqTree);
     pluginData.appendChild (eqTree, nullptr);
 
@@ -97,11 +96,11 @@ void QuorlinAudioProcessor::bindBandParameters (juce::ValueTree& eqTree)
 
     for (int band = 0; band < numBands; ++band)
     {
-        const auto& bandId = *quorlin::id::bandGainIds[static_cast<size_t> (band)];
+        const auto& bandId = *QuorlinIdentifiers::bandGainIds[static_cast<size_t> (band)];
         eqTree.setProperty (bandId, 0.0, nullptr);
 
-        const auto text = quorlin::bandText (frequencyRange, quorlin::bandCentreFrequencies[static_cast<size_t> (band + 1)]);
-        bandParams[static_cast<size_t> (band)] = bindHostParam (eqTree, bandId, quorlin::bandGainRange, text + " Gain", text + "Gn", firstBandParam + band);
+        const auto text = bandText (frequencyRange, bandCentreFrequencies[static_cast<size_t> (band + 1)]);
+        bandParams[static_cast<size_t> (band)] = bindHostParam (eqTree, bandId, bandGainRange, text + " Gain", text + "Gn", firstBandParam + band);
     }
 
     equalizer->bindBandParameters (bandParams);
@@ -313,13 +312,13 @@ void QuorlinAudioProcessor::stripRuntimeState (juce::ValueTree& state)
 {
     hvk::PluginProcessor::stripRuntimeState (state);
 
-    auto analyzerTree = state.getChildWithName (quorlin::id::analyzer);
+    auto analyzerTree = state.getChildWithName (QuorlinIdentifiers::analyzer);
 
     if (! analyzerTree.isValid())
         return;
 
     analyzerTree.removeProperty (hvk::id::timestamp, nullptr);
-    analyzerTree.removeChild (analyzerTree.getChildWithName (quorlin::id::analyzerresult), nullptr);
+    analyzerTree.removeChild (analyzerTree.getChildWithName (QuorlinIdentifiers::analyzerresult), nullptr);
 }
 
 bool QuorlinAudioProcessor::isStateCompatible (const juce::ValueTree& state)

@@ -3,6 +3,7 @@
 #include "gui/look/ColorScheme.h"
 #include "gui/look/LookNFeel.h"
 #include "gui/presets/PresetGUIManager.h"
+#include "gui/presets/PresetHost.h"
 
 #include "core/PluginProcessor.h"
 
@@ -26,7 +27,8 @@ namespace hvk
         destruction by the host, the timer, tree callbacks and mouse events. */
     class PluginEditor : public juce::AudioProcessorEditor,
                          public juce::Timer,
-                         public juce::ValueTree::Listener
+                         public juce::ValueTree::Listener,
+                         public PresetHost
     {
     public:
         explicit PluginEditor (PluginProcessor& processorToEdit);
@@ -91,7 +93,21 @@ namespace hvk
 
         /** This editor's colour for `colorId`, else for `fallbackId` (an empty
             text means none); 0 without a scheme. ARGB. */
-        juce::uint32 getColor (const juce::String& colorId, const juce::String& fallbackId = {}) const;
+        juce::uint32 getColor (const juce::String& colorId, const juce::String& fallbackId = {}) const override;
+
+        /** `dataTree`. */
+        juce::ValueTree getEditorDataTree() const override { return dataTree; }
+
+        /** The processor's undo manager. */
+        juce::UndoManager& getEditorUndoManager() override { return pluginProcessor.undoManager; }
+
+        juce::Component& getEditorComponent() override { return *this; }
+
+        /** `presetManager`. */
+        PresetGUIManager* getPresetManager() override { return presetManager.get(); }
+
+        /** Calls handlePresetMenuItem10. */
+        void presetMenuExtensionChosen() override { handlePresetMenuItem10(); }
 
         //==============================================================================
         /** Hears mouse-wheel events anywhere in the editor, so that a wheel

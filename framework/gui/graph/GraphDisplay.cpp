@@ -4,8 +4,7 @@
 #include "gui/graph/DisplayAxis.h"
 #include "gui/look/FontHelpers.h"
 #include "gui/graph/GridImageArea.h"
-#include "gui/editor/PluginComponent.h"
-#include "gui/editor/PluginEditor.h"
+#include "gui/look/PluginComponent.h"
 
 #include "platform/ScopedPdfSnapshot.h"
 
@@ -161,8 +160,8 @@ namespace hvk
     {
         const auto localBounds = getLocalBounds().toFloat();
 
-        if (auto* editor = findParentComponentOfClass<PluginEditor>())
-            return editor->getLocalArea (this, localBounds);
+        if (auto* editor = findParentComponentOfClass<EditorContext>())
+            return editor->getEditorComponent().getLocalArea (this, localBounds);
 
         return localAreaToGlobal (localBounds);
     }

@@ -4,7 +4,7 @@
 #include "gui/graph/DisplayAxis.h"
 #include "gui/look/FontHelpers.h"
 #include "gui/look/HandleShapes.h"
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
 
 #include "core/Tuning.h"
 #include "core/ValueText.h"

@@ -2,8 +2,7 @@
 
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/EmbeddedTypefaces.h"
-#include "gui/editor/PluginComponent.h"
-#include "gui/editor/PluginEditor.h"
+#include "gui/look/PluginComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,23 +18,6 @@ namespace hvk
         juce::Font defaultFamilyFont (float height, const juce::String& style = "Regular")
         {
             return juce::Font (juce::Font::getDefaultSansSerifFontName(), style, height);
-        }
-
-        /** Whether a colour lookup through `widget` reaches an editor, as
-            hvk::findColor walks: the first PluginComponent or PluginEditor on
-            the way up decides. */
-        bool isHeldByEditor (const juce::Component& widget)
-        {
-            for (auto* c = &widget; c != nullptr; c = c->getParentComponent())
-            {
-                if (auto* pluginComponent = dynamic_cast<PluginComponent*> (const_cast<juce::Component*> (c)))
-                    return pluginComponent->getOwnerEditor() != nullptr;
-
-                if (dynamic_cast<const PluginEditor*> (c) != nullptr)
-                    return true;
-            }
-
-            return false;
         }
 
         juce::Colour withAlphaFactor (juce::Colour colour, bool enabled, float disabledFactor)

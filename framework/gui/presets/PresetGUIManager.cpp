@@ -1,7 +1,5 @@
 #include "gui/presets/PresetGUIManager.h"
 
-#include "gui/editor/PluginEditor.h"
-#include "gui/presets/PresetSection.h"
 #include "gui/widgets/TextInputSheet.h"
 
 #include "core/AppDataFolder.h"
@@ -18,13 +16,10 @@ namespace hvk
 {
     namespace
     {
-        bool holdsAnyItem (const juce::PopupMenu& menu)
+        /** What the menu lists and export saves. */
+        juce::String listingWildcard (const juce::String& extension)
         {
-            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-                if (! it.getItem().isSeparator)
-                    return true;
-
-            return false;
+            return "*." + extension;
         }
 
         /** The name part of a program name: what follows its last slash or backslash. */
@@ -42,11 +37,10 @@ namespace hvk
                                         juce::File folder,
                                         juce::Identifier loadEventType,
                                         juce::Identifier saveEventType)
-        : menuHeader (header)
-        , presetsFolder (std::move (folder))
-        , featureLevel (level)
+        : featureLevel (level)
         , dataTree (tree)
         , extensions { extension }
+        , menu (header, listingWildcard (extension), std::move (folder), level == FeatureLevel::Full)
     {
         loadCallback = [this, loadEventType] (const juce::String& path) { return postGuiEvent (dataTree, loadEventType, path); };
         saveCallback = [this, saveEventType] (const juce::String& path) { return postGuiEvent (dataTree, saveEventType, path); };
@@ -65,11 +59,6 @@ namespace hvk
             wildcard += ";*." + extensions[i];
 
         return wildcard;
-    }
-
-    juce::String PresetGUIManager::getListingWildcard() const
-    {
-        return extensions.empty() ? juce::String ("*.*") : "*." + extensions.front();
     }
 
     bool PresetGUIManager::hasPresetExtension (const juce::File& file) const
@@ -93,10 +82,21 @@ namespace hvk
         return nullptr;
     }
 
+    void PresetGUIManager::setDialogOwner (PresetHost* editor)
+    {
+        dialogHost = editor;
+        dialogOwner = editor != nullptr ? &editor->getEditorComponent() : nullptr;
+    }
+
+    PresetHost* PresetGUIManager::getDialogHost() const
+    {
+        return dialogOwner != nullptr ? dialogHost : nullptr;
+    }
+
     juce::UndoManager* PresetGUIManager::getOwnerUndoManager() const
     {
-        if (auto* editor = dynamic_cast<PluginEditor*> (dialogOwner.getComponent()))
-            return &editor->getPluginProcessor().undoManager;
+        if (auto* editor = getDialogHost())
+            return &editor->getEditorUndoManager();
 
         return nullptr;
     }
@@ -157,32 +157,15 @@ namespace hvk
     }
 
     //==============================================================================
-    void PresetGUIManager::showPresetMenu (juce::Component* target, const juce::String& nameOfCurrent, const juce::String& currentFile)
+    void PresetGUIManager::showPresetMenu (PresetHost* editor,
+                                           juce::Component& target,
+                                           const juce::Component* area,
+                                           const juce::String& nameOfCurrent,
+                                           const juce::String& currentFile)
     {
         currentName = nameOfCurrent;
-        menuTarget = target;
-
-        dialogOwner = nullptr;
-        for (auto* c = target; c != nullptr; c = c->getParentComponent())
-        {
-            if (auto* editor = dynamic_cast<PluginEditor*> (c))
-            {
-                dialogOwner = editor;
-                break;
-            }
-        }
-
-        auto options = juce::PopupMenu::Options().withMaximumNumColumns (1);
-
-        if (target != nullptr)
-        {
-            auto* area = target->findParentComponentOfClass<PresetSection>();
-            const auto screenArea = (area != nullptr ? static_cast<juce::Component*> (area) : target)->getScreenBounds();
-
-            options = options.withTargetComponent (target)
-                          .withTargetScreenArea (screenArea)
-                          .withMinimumWidth (target->getLocalArea (nullptr, screenArea).getWidth());
-        }
+        menuTarget = &target;
+        setDialogOwner (editor);
 
         auto chosen = [safeThis = SafePointer<PresetGUIManager> (this)] (int id)
         {
@@ -190,108 +173,48 @@ namespace hvk
                 manager->presetMenuAction (id);
         };
 
-        auto menu = createPresetMenu (currentFile);
+        const auto options = PresetMenu::optionsFor (&target, area);
+        auto built = menu.build (currentFile);
 
         if (dialogs.showMenu)
-            dialogs.showMenu (menu, options, std::move (chosen));
+            dialogs.showMenu (built, options, std::move (chosen));
         else
-            menu.showMenuAsync (options, std::move (chosen));
-    }
-
-    juce::PopupMenu PresetGUIManager::createPresetMenu (const juce::String& currentFile)
-    {
-        juce::PopupMenu menu;
-
-        if (menuHeader.isNotEmpty())
-            menu.addSectionHeader (menuHeader);
-
-        PresetFolderScan scan (getListingWildcard());
-        addPresetFolderToMenu (menu, menuIds, presetsFolder, scan, currentFile, 0);
-
-        menu.addSeparator();
-        menu.addItem (saveItemId, "save current preset..");
-
-        if (featureLevel == FeatureLevel::Full)
-        {
-            menu.addItem (importItemId, "import preset..");
-            menu.addItem (exportItemId, "export current preset..");
-        }
-
-        menu.addItem (revealItemId, "manage presets in " + platform::fileBrowserName() + "..");
-        return menu;
-    }
-
-    void PresetGUIManager::addPresetFolderToMenu (juce::PopupMenu& menu,
-                                                  std::map<int, juce::String>& ids,
-                                                  const juce::File& folder,
-                                                  PresetFolderScan& scan,
-                                                  const juce::String& currentFile,
-                                                  int depth,
-                                                  const ItemAdder& adder)
-    {
-        if (depth == 0)
-            ids.clear();
-
-        const auto listing = scan.list (folder, depth);
-
-        for (const auto& subfolder : listing.folders)
-        {
-            juce::PopupMenu submenu;
-            addPresetFolderToMenu (submenu, ids, subfolder, scan, currentFile, depth + 1, adder);
-
-            // The whole folder name: a dot in it starts no extension.
-            if (holdsAnyItem (submenu))
-                menu.addSubMenu (subfolder.getFileName(), submenu);
-        }
-
-        for (const auto& file : listing.files)
-        {
-            const auto id = firstPresetItemId + static_cast<int> (ids.size());
-            const auto ticked = file.getFullPathName() == currentFile;
-
-            if (adder)
-                adder (menu, id, file, ticked);
-            else
-                menu.addItem (id, file.getFileNameWithoutExtension(), true, ticked);
-
-            ids[id] = file.getFullPathName();
-        }
+            built.showMenuAsync (options, std::move (chosen));
     }
 
     void PresetGUIManager::presetMenuAction (int id)
     {
         switch (id)
         {
-            case saveItemId:
+            case PresetMenu::saveItemId:
                 saveCurrentProgramFlow (getOwnerUndoManager(), currentName);
                 return;
 
-            case importItemId:
+            case PresetMenu::importItemId:
                 if (featureLevel == FeatureLevel::Full)
                     importPreset();
                 return;
 
-            case exportItemId:
+            case PresetMenu::exportItemId:
                 if (featureLevel == FeatureLevel::Full)
                     exportCurrentPreset();
                 return;
 
-            case revealItemId:
+            case PresetMenu::revealItemId:
                 revealPresetsFolder();
                 return;
 
-            case extensionItemId:
-                if (auto* editor = dynamic_cast<PluginEditor*> (dialogOwner.getComponent()))
-                    editor->handlePresetMenuItem10();
+            case PresetMenu::extensionItemId:
+                if (auto* editor = getDialogHost())
+                    editor->presetMenuExtensionChosen();
                 return;
 
             default:
                 break;
         }
 
-        if (id >= firstPresetItemId)
-            if (const auto found = menuIds.find (id); found != menuIds.end())
-                loadPresetPath (found->second, "Cannot load the preset");
+        if (const auto file = menu.fileFor (id); file.isNotEmpty())
+            loadPresetPath (file, "Cannot load the preset");
     }
 
     void PresetGUIManager::loadPresetPath (const juce::String& path, const juce::String& failureTitle)
@@ -337,7 +260,7 @@ namespace hvk
             return;
         }
 
-        const auto file = presetFileForName (presetsFolder, name);
+        const auto file = presetFileForName (getPresetsFolder(), name);
         if (! isValidFile (file))
         {
             showFailure ("Cannot save the preset", "There is no presets folder to save into.");
@@ -463,7 +386,7 @@ namespace hvk
 
         const auto initial = isValidPresetName (name) && isValidFile (folder) ? folder.getChildFile (name) : folder;
 
-        chooseFiles ({ true, "Export current preset to disk.", initial, getListingWildcard() },
+        chooseFiles ({ true, "Export current preset to disk.", initial, listingWildcard (extensions.front()) },
                      [] (PresetGUIManager& manager, const juce::Array<juce::File>& chosen) { manager.exportChosenFile (chosen); });
     }
 
@@ -509,12 +432,12 @@ namespace hvk
     void PresetGUIManager::revealPresetsFolder()
     {
         // Made when missing, so that there is somewhere to put presets.
-        const auto made = isValidFile (presetsFolder) ? presetsFolder.createDirectory()
+        const auto made = isValidFile (getPresetsFolder()) ? getPresetsFolder().createDirectory()
                                                       : juce::Result::fail ("There is no presets folder.");
 
         const auto opened = made.failed()         ? made
-                            : dialogs.revealFolder ? dialogs.revealFolder (presetsFolder)
-                                                   : platform::openFolderInFileBrowser (presetsFolder);
+                            : dialogs.revealFolder ? dialogs.revealFolder (getPresetsFolder())
+                                                   : platform::openFolderInFileBrowser (getPresetsFolder());
 
         if (opened.failed())
             showFailure ("Cannot show the presets folder", opened.getErrorMessage());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "gui/presets/PresetHost.h"
+#include "gui/presets/PresetMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,8 +12,6 @@
 
 namespace hvk
 {
-    class PresetFolderScan;
-
     /** The editor-side owner of everything the user does with preset files:
         the preset menu (the Presets folder as a tree, then save, import,
         export and an item that opens the folder in the file browser), the
@@ -33,16 +34,6 @@ namespace hvk
         {
             Full = 0, ///< every item; saving also renames the current program
             Limited   ///< no import and export; saving keeps the program's name
-        };
-
-        enum MenuItemId
-        {
-            saveItemId = 1,
-            importItemId = 2,
-            exportItemId = 3,
-            revealItemId = 9,
-            extensionItemId = 10, ///< handed to the editor; no menu of the framework adds it
-            firstPresetItemId = 1024 ///< + n: the n-th preset file listed
         };
 
         /** What a file chooser is asked for. */
@@ -77,9 +68,6 @@ namespace hvk
         /** Posts an event for a file path and gives the processor's answer. */
         using PostCallback = std::function<juce::Result (const juce::String& path)>;
 
-        /** Builds one menu entry for a preset file instead of the plain item. */
-        using ItemAdder = std::function<void (juce::PopupMenu& menu, int id, const juce::File& file, bool ticked)>;
-
         /** @param dataTree       the processor's `plugindata` node
             @param menuHeader     section header at the top of the menu; none when empty
             @param extension      preset file extension without dot
@@ -97,13 +85,19 @@ namespace hvk
         ~PresetGUIManager() override;
 
         /** Builds the preset menu and shows it beside `target` (the clicked
-            component). `currentName` becomes the current name; the file whose
+            component), over `area` (the target when null). The dialogs that
+            follow belong to `editor`; without one they go over the target's
+            window. `currentName` becomes the current name; the file whose
             full path equals `currentFile` is ticked. The choice goes to
             presetMenuAction. */
-        void showPresetMenu (juce::Component* target, const juce::String& currentName, const juce::String& currentFile);
+        void showPresetMenu (PresetHost* editor,
+                             juce::Component& target,
+                             const juce::Component* area,
+                             const juce::String& currentName,
+                             const juce::String& currentFile);
 
         /** The preset menu as showPresetMenu shows it; rebuilds the id map. */
-        juce::PopupMenu createPresetMenu (const juce::String& currentFile);
+        juce::PopupMenu createPresetMenu (const juce::String& currentFile) { return menu.build (currentFile); }
 
         /** Carries out a choice from the menu last built; 0 does nothing. */
         void presetMenuAction (int id);
@@ -113,19 +107,6 @@ namespace hvk
             takes the name, through `undoManager` (may be null), once the file
             is really written; otherwise it keeps its name. */
         void saveCurrentProgramFlow (juce::UndoManager* undoManager, const juce::String& nameToPropose);
-
-        /** Fills `menu` with one folder of presets: its sub-folders (as
-            sub-menus, each only when it lists a preset somewhere) and then its
-            files, both in preset order, numbering the files from
-            firstPresetItemId in menu order and recording id -> full path in
-            `ids`. Depth 0 clears `ids` first. */
-        static void addPresetFolderToMenu (juce::PopupMenu& menu,
-                                           std::map<int, juce::String>& ids,
-                                           const juce::File& folder,
-                                           PresetFolderScan& scan,
-                                           const juce::String& currentFile,
-                                           int depth,
-                                           const ItemAdder& adder = {});
 
         /** "*.ext" for the first extension ("*.*" without one), then ";*.ext"
             for each further one. */
@@ -142,12 +123,12 @@ namespace hvk
         void setCurrentName (const juce::String& name) { currentName = name; }
         const juce::String& getCurrentName() const { return currentName; }
 
-        const juce::File& getPresetsFolder() const { return presetsFolder; }
-        const std::map<int, juce::String>& getMenuIds() const { return menuIds; }
+        const juce::File& getPresetsFolder() const { return menu.getPresetsFolder(); }
+        const std::map<int, juce::String>& getMenuIds() const { return menu.getIds(); }
 
-        /** The editor that dialogs belong to: found by showPresetMenu. */
+        /** The editor that dialogs belong to: given to showPresetMenu. */
         juce::Component* getDialogOwner() const { return dialogOwner.getComponent(); }
-        void setDialogOwner (juce::Component* owner) { dialogOwner = owner; }
+        void setDialogOwner (PresetHost* editor);
 
         PostCallback loadCallback;
         PostCallback saveCallback;
@@ -155,18 +136,19 @@ namespace hvk
         Dialogs dialogs;
 
     private:
-        juce::String menuHeader;
         juce::String currentName;
-        juce::File presetsFolder;
         FeatureLevel featureLevel;
+        /** `dialogHost` is valid exactly while `dialogOwner`, its component, lives. */
         juce::Component::SafePointer<juce::Component> dialogOwner;
+        PresetHost* dialogHost = nullptr;
         juce::Component::SafePointer<juce::Component> menuTarget;
         juce::ValueTree dataTree;
         std::unique_ptr<juce::FileChooser> fileChooser;
-        std::map<int, juce::String> menuIds;
         std::vector<juce::String> extensions;
+        PresetMenu menu;
 
         juce::Component* getDialogParent() const;
+        PresetHost* getDialogHost() const;
         juce::UndoManager* getOwnerUndoManager() const;
 
         void saveUnderName (const juce::String& name, juce::UndoManager* undoManager);
@@ -181,8 +163,6 @@ namespace hvk
         void loadPresetPath (const juce::String& path, const juce::String& failureTitle);
         void revealPresetsFolder();
 
-        /** "*." + the first extension, as the menu lists and export saves. */
-        juce::String getListingWildcard() const;
         bool hasPresetExtension (const juce::File& file) const;
         void askOkCancel (const juce::String& title, const juce::String& message, std::function<void()> onOk);
         void chooseFiles (const FileRequest& request, std::function<void (PresetGUIManager&, const juce::Array<juce::File>&)> onChosen);

@@ -3,7 +3,6 @@
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/FontHelpers.h"
 #include "gui/look/LookNFeel.h"
-#include "gui/editor/PluginEditor.h"
 #include "gui/presets/PresetGUIManager.h"
 
 #include "core/AppDataFolder.h"
@@ -104,7 +103,8 @@ namespace hvk
 
     //==============================================================================
     //==============================================================================
-    PresetSection::PresetSection (PluginEditor& editor)
+    PresetSection::PresetSection (PresetHost& editor)
+        : host (editor)
     {
         ownerEditor = &editor;
 
@@ -199,18 +199,15 @@ namespace hvk
 
     juce::UndoManager* PresetSection::getUndoManager()
     {
-        auto* editor = getOwnerEditor();
-        return editor != nullptr ? &editor->getPluginProcessor().undoManager : nullptr;
+        return &host.getEditorUndoManager();
     }
 
     void PresetSection::showFailure (const juce::String& title, const juce::String& message)
     {
-        auto* editor = getOwnerEditor();
-
-        if (editor != nullptr && editor->presetManager != nullptr)
-            editor->presetManager->showFailure (title, message);
+        if (auto* manager = host.getPresetManager())
+            manager->showFailure (title, message);
         else
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK", editor);
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK", &host.getEditorComponent());
     }
 
     //==============================================================================
@@ -267,11 +264,8 @@ namespace hvk
 
     void PresetSection::showPresetMenu()
     {
-        auto* editor = getOwnerEditor();
-        if (editor == nullptr || editor->presetManager == nullptr)
-            return;
-
-        editor->presetManager->showPresetMenu (nameLabel.get(), paramsTree[id::progname].toString(), {});
+        if (auto* manager = host.getPresetManager())
+            manager->showPresetMenu (&host, *nameLabel, this, paramsTree[id::progname].toString(), {});
     }
 
     void PresetSection::labelTextChanged (juce::Label* label)
@@ -323,8 +317,7 @@ namespace hvk
     //==============================================================================
     void PresetSection::stepPreset (int direction)
     {
-        auto* editor = getOwnerEditor();
-        if (editor == nullptr || ! paramsTree.isValid())
+        if (! paramsTree.isValid())
             return;
 
         const auto cycleAll = static_cast<bool> (getChildTree (id::globalparams)[id::cycleallpresets]);
@@ -364,7 +357,7 @@ namespace hvk
             if (candidate.getFullPathName() == current.getFullPathName())
                 continue;
 
-            const auto loaded = postGuiEvent (editor->dataTree, id::loadprogram, candidate.getFullPathName());
+            const auto loaded = postGuiEvent (host.getEditorDataTree(), id::loadprogram, candidate.getFullPathName());
             if (loaded.wasOk())
                 return;
 
@@ -401,10 +394,6 @@ namespace hvk
 
     void PresetSection::showDescriptionEditor()
     {
-        auto* editor = getOwnerEditor();
-        if (editor == nullptr)
-            return;
-
         auto content = std::make_unique<PresetInfoEditor> (paramsTree, getUndoManager());
         auto& text = *content->textEditor;
         auto* infoEditor = content.get();
@@ -421,8 +410,8 @@ namespace hvk
         closeDescriptionEditor();
 
         auto& box = juce::CallOutBox::launchAsynchronously (std::move (content),
-                                                            editor->getLocalArea (this, descriptionButton->getBounds()),
-                                                            editor);
+                                                            host.getEditorComponent().getLocalArea (this, descriptionButton->getBounds()),
+                                                            &host.getEditorComponent());
         box.setColour (LookNFeel::calloutBackgroundColourId, colour (colorid::popupbackground));
         box.setColour (LookNFeel::calloutOutlineColourId, popupText);
         descriptionCallout = &box;

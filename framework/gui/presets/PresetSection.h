@@ -3,7 +3,8 @@
 #include "gui/widgets/FieldFocusKeeper.h"
 #include "gui/widgets/IconButtonVT.h"
 #include "gui/widgets/LabelLeftEllipses.h"
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
+#include "gui/presets/PresetHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,8 +12,6 @@
 
 namespace hvk
 {
-    class PluginEditor;
-
     /** The small editor of the current preset's description, shown in a
         call-out box from the preset bar: every keystroke writes `presetdesc`
         of the params tree through the undo manager (the editor timer groups
@@ -68,7 +67,7 @@ namespace hvk
                           private juce::Timer
     {
     public:
-        explicit PresetSection (PluginEditor& editor);
+        explicit PresetSection (PresetHost& editor);
         ~PresetSection() override;
 
         /** Loads the next (1) or previous (0) preset file: in the current
@@ -99,6 +98,7 @@ namespace hvk
         std::unique_ptr<IconButtonVT> prevButton;
 
     private:
+        PresetHost& host;
         juce::Component::SafePointer<juce::CallOutBox> descriptionCallout;
         juce::Component::SafePointer<PresetInfoEditor> descriptionEditor;
 

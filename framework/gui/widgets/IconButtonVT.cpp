@@ -17,24 +17,23 @@ namespace hvk
     void IconButtonVT::attachToProperty (juce::ValueTree tree, const juce::Identifier& propertyToFollow, juce::UndoManager* undoManager)
     {
         setClickingTogglesState (true);
-        dataTree = DataTree (std::move (tree), undoManager);
-        property = propertyToFollow;
 
-        dataTree.watchProperty (property, [this] (const juce::var& value)
-                                { setToggleState (static_cast<bool> (value), juce::dontSendNotification); });
+        const auto follow = [this] (const juce::var& value) { setToggleState (static_cast<bool> (value), juce::dontSendNotification); };
+        binding.attach (std::move (tree), propertyToFollow, undoManager, follow);
+        follow (binding.get());
     }
 
     void IconButtonVT::buttonStateChanged (juce::Button* button)
     {
-        if (button != this || ! dataTree.tree.isValid())
+        if (button != this || ! binding.isAttached())
             return;
 
         // JUCE reports hover and press changes here too; those leave the
         // toggle as it is and must not add an undo step, even while the
         // property has never been written.
         const bool toggledOn = getToggleState();
-        if (static_cast<bool> (dataTree.tree[property]) != toggledOn)
-            dataTree.tree.setProperty (property, toggledOn, dataTree.undoManager);
+        if (static_cast<bool> (binding.get()) != toggledOn)
+            binding.set (toggledOn);
     }
 
     void IconButtonVT::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "gui/editor/PluginComponent.h"
-
-#include "core/DataTree.h"
+#include "gui/look/PluginComponent.h"
+#include "gui/widgets/PropertyBinding.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,8 +51,7 @@ namespace hvk
         /** The background every icon button draws under its icon. */
         void paintBackground (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown);
 
-        DataTree dataTree { static_cast<juce::UndoManager*> (nullptr) };
-        juce::Identifier property;
+        PropertyBinding binding;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButtonVT)

@@ -2,7 +2,7 @@
 
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/FontHelpers.h"
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
 
 #include <cmath>
 

@@ -17,7 +17,6 @@ namespace hvk
 
     hvKnobVT::~hvKnobVT()
     {
-        tree.removeListener (this);
         removeListener (this);
     }
 
@@ -26,15 +25,12 @@ namespace hvk
     {
         jassert (newRange != nullptr);
         range = newRange;
-        tree.removeListener (this);
-        tree = newTree;
-        property = newProperty;
-        undoManager = newUndoManager;
+        binding.attach (std::move (newTree), newProperty, newUndoManager, [this] (const juce::var&) { propertyChanged(); });
 
         unitText = range->getUnit (0.0f);
         repaint();
 
-        valueTreePropertyChanged (tree, property);
+        propertyChanged();
 
         nameText = getName().trimCharactersAtEnd (":");
 
@@ -48,7 +44,6 @@ namespace hvk
         hasResetValue = true;
         resetValue = clampToRange (range->resetValue);
 
-        tree.addListener (this);
         repaint();
     }
 
@@ -61,13 +56,12 @@ namespace hvk
     float hvKnobVT::readProperty() const
     {
         // Missing or non-numeric values read as 0.
-        return static_cast<float> (static_cast<double> (tree.getProperty (property)));
+        return static_cast<float> (static_cast<double> (binding.get()));
     }
 
     void hvKnobVT::writeProperty (float value)
     {
-        if (tree.isValid())
-            tree.setProperty (property, static_cast<double> (value), undoManager);
+        binding.set (static_cast<double> (value));
     }
 
     void hvKnobVT::mouseDown (const juce::MouseEvent& e)
@@ -145,9 +139,9 @@ namespace hvk
         writeProperty (range->fromNormalised (static_cast<float> (getValue())));
     }
 
-    void hvKnobVT::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& changedProperty)
+    void hvKnobVT::propertyChanged()
     {
-        if (changedProperty != property || range == nullptr)
+        if (range == nullptr)
             return;
 
         const float value = readProperty();

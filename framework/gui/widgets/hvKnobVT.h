@@ -1,6 +1,7 @@
 #pragma once
 
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
+#include "gui/widgets/PropertyBinding.h"
 #include "gui/widgets/hvKnob.h"
 
 #include "core/ParameterRange.h"
@@ -45,9 +46,6 @@ namespace hvk
         /** Called on the message thread (sometimes asynchronously after a drag step). */
         void sliderValueChanged (juce::Slider* slider) override;
 
-        /** Called on the thread that changes the tree: the message thread here. */
-        void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& changedProperty) override;
-
         /** The text a typed entry starts from for `value`: its name, else its
             value text when that reads back as the value, else the longer edit text. */
         juce::String initialEditText (float value) const;
@@ -56,10 +54,11 @@ namespace hvk
         double resetValue = 0.0; ///< range units; an owner may change it after attaching
 
     private:
-        juce::UndoManager* undoManager = nullptr;
-        juce::ValueTree tree;
-        juce::Identifier property;
+        PropertyBinding binding;
         const ParameterRange* range = nullptr;
+
+        /** Called on the thread that changes the tree: the message thread here. */
+        void propertyChanged();
 
         float readProperty() const;
         void writeProperty (float value);

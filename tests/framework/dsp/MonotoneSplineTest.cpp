@@ -89,3 +89,31 @@ TEST (MonotoneSpline, DecreasingXAndDegenerateInputStayFinite)
     hvk::computeMonotoneSlopes (none);
     EXPECT_TRUE (none.empty());
 }
+
+TEST (MonotoneSpline, HermitePiecesPassThroughTheirKnotsAndFollowTheSlopes)
+{
+    struct Case
+    {
+        hvk::SplinePoint left, right;
+        float x;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 0.0f, 2.0f },   // at the left knot
+        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 10.0f, 6.0f },  // at the right knot
+        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 5.0f, 4.0f },   // flat ends: the middle is the mean
+        { { 0.0f, 0.0f, 1.0f }, { 10.0f, 10.0f, 1.0f }, 3.0f, 3.0f },  // a straight line stays straight
+        { { 0.0f, 0.0f, 1.0f }, { 10.0f, 0.0f, -1.0f }, 5.0f, 2.5f },  // a hump: h/4 × slope at the middle
+        { { 4.0f, 7.0f, 3.0f }, { 4.0f, 9.0f, 3.0f }, 4.0f, 7.0f },    // no width: the left value
+    };
+
+    for (const auto& c : cases)
+    {
+        float fromRun = 0.0f;
+        hvk::evaluateHermite (c.left, c.right, &c.x, &fromRun, 1);
+
+        EXPECT_NEAR (hvk::evaluateHermite (c.left, c.right, c.x), c.expected, 1e-5f) << "x " << c.x;
+        EXPECT_NEAR (fromRun, c.expected, 1e-5f) << "x " << c.x << ", in a run";
+    }
+}

@@ -62,7 +62,7 @@ namespace presettest
             {
                 menusShown.push_back (menu);
                 // The menu itself is checked through createPresetMenu; here it waits for a choice.
-                pending.push_back ([done] { done (PresetGUIManager::saveItemId); });
+                pending.push_back ([done] { done (hvk::PresetMenu::saveItemId); });
             };
 
             dialogs.askForText = [this] (juce::Component&, const juce::String&, const juce::String&, const juce::String& proposed,

@@ -42,7 +42,7 @@ namespace
             editor.colorScheme = std::make_unique<hvk::ColorScheme> (shippedSchemes);
             EXPECT_TRUE (editor.colorScheme->loadScheme (schemeName)) << schemeName;
 
-            view = std::make_unique<quorlin::FrequencyView> (editor);
+            view = std::make_unique<FrequencyView> (editor);
             editor.addAndMakeVisible (*view);
             view->setBounds (75, 28, 525, 222);
         }
@@ -50,11 +50,11 @@ namespace
         juce::UndoManager& undo() { return processor.undoManager; }
         juce::ValueTree eq() { return processor.pluginData.getChildWithName (hvk::id::eq); }
 
-        double gainOf (int band) { return eq()[*quorlin::id::bandGainIds[static_cast<size_t> (band)]]; }
+        double gainOf (int band) { return eq()[*QuorlinIdentifiers::bandGainIds[static_cast<size_t> (band)]]; }
 
         void setGain (int band, double gain)
         {
-            eq().setProperty (*quorlin::id::bandGainIds[static_cast<size_t> (band)], gain, nullptr);
+            eq().setProperty (*QuorlinIdentifiers::bandGainIds[static_cast<size_t> (band)], gain, nullptr);
         }
 
         juce::Point<float> dot (int band) const { return view->bandPoint (band); }
@@ -109,8 +109,8 @@ namespace
 
         juce::ValueTree analyzerResult()
         {
-            return processor.pluginData.getChildWithName (quorlin::id::analyzer)
-                .getOrCreateChildWithName (quorlin::id::analyzerresult, nullptr);
+            return processor.pluginData.getChildWithName (QuorlinIdentifiers::analyzer)
+                .getOrCreateChildWithName (QuorlinIdentifiers::analyzerresult, nullptr);
         }
 
         void publish (const std::vector<hvk::SpectrumPoint>& points)
@@ -120,7 +120,7 @@ namespace
 
         QuorlinAudioProcessor processor;
         quorlin::test::TestEditor editor { processor };
-        std::unique_ptr<quorlin::FrequencyView> view;
+        std::unique_ptr<FrequencyView> view;
     };
 
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
@@ -347,7 +347,7 @@ TEST (FrequencyView, MouseGesturesWriteGainsInOneUndoStep)
             const auto expected = c.expected.count (band) ? c.expected.at (band)
                                                           : (c.initial.count (band) ? c.initial.at (band) : 0.0);
             EXPECT_NEAR (v.gainOf (band), expected, 0.002) << c.gesture << ", band " << band;
-            EXPECT_TRUE (v.eq()[*quorlin::id::bandGainIds[static_cast<size_t> (band)]].isDouble()) << c.gesture;
+            EXPECT_TRUE (v.eq()[*QuorlinIdentifiers::bandGainIds[static_cast<size_t> (band)]].isDouble()) << c.gesture;
         }
 
         EXPECT_EQ (v.countUndoSteps(), c.undoSteps) << c.gesture;
@@ -440,7 +440,7 @@ TEST (FrequencyView, TypedEntryReadsOneRuleAndClampsToTheRange)
         v.undo().clearUndoHistory();
 
         int launches = 0;
-        v.view->launchTypedEntry = [&launches] (const quorlin::FrequencyView::TypedEntryRequest&, juce::Label&) { ++launches; };
+        v.view->launchTypedEntry = [&launches] (const FrequencyView::TypedEntryRequest&, juce::Label&) { ++launches; };
         v.view->mouseDoubleClick (v.event (v.dot (band1k), {}, 2));
         EXPECT_EQ (launches, 1);
         EXPECT_EQ (v.view->entryLabel.getText(), "12");
@@ -448,7 +448,7 @@ TEST (FrequencyView, TypedEntryReadsOneRuleAndClampsToTheRange)
         v.view->entryLabel.setText (juce::String (juce::CharPointer_UTF8 (c.text)), juce::sendNotificationSync);
 
         EXPECT_DOUBLE_EQ (v.gainOf (band1k), c.expected) << c.text;
-        EXPECT_TRUE (v.eq()[quorlin::id::gain1k].isDouble()) << c.text;
+        EXPECT_TRUE (v.eq()[QuorlinIdentifiers::gain1k].isDouble()) << c.text;
         EXPECT_EQ (v.countUndoSteps(), c.expected == 12.0 ? 0 : 1) << c.text;
     }
 }
@@ -490,7 +490,7 @@ TEST (FrequencyView, CurveIsFlatForEqualGainsAndNeverOvershoots)
             v.setGain (band, level);
 
         v.render();
-        quorlin::sampleBandCurve (v.view->curveKnots, 525.0f, quorlin::bandCurveSampleStep, xs, gains);
+        sampleBandCurve (v.view->curveKnots, 525.0f, bandCurveSampleStep, xs, gains);
         ASSERT_GT (gains.size(), 300u);
 
         for (const float gain : gains)
@@ -504,7 +504,7 @@ TEST (FrequencyView, CurveIsFlatForEqualGainsAndNeverOvershoots)
         v.setGain (band, steps[band % 5]);
 
     v.render();
-    quorlin::sampleBandCurve (v.view->curveKnots, 525.0f, quorlin::bandCurveSampleStep, xs, gains);
+    sampleBandCurve (v.view->curveKnots, 525.0f, bandCurveSampleStep, xs, gains);
 
     const auto& knots = v.view->curveKnots;
     for (size_t k = 0; k < xs.size(); ++k)
@@ -609,7 +609,7 @@ TEST (FrequencyView, ChangesFromAnotherThreadArriveOnTheMessageThread)
 
     std::thread host ([&]
                       {
-                          eq.setProperty (quorlin::id::gain2k, 9.0, nullptr);
+                          eq.setProperty (QuorlinIdentifiers::gain2k, 9.0, nullptr);
                           result.setProperty (hvk::id::vd, juce::var (points.data(), points.size() * sizeof (hvk::SpectrumPoint)), nullptr);
                       });
     host.join();

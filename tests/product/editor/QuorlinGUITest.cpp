@@ -356,9 +356,9 @@ TEST_F (QuorlinGUITest, KnobsAndTheListenSwitchFollowTheirParameters)
 {
     auto& e = editor();
 
-    params().setProperty (quorlin::id::resolution, 100.0, nullptr);
+    params().setProperty (QuorlinIdentifiers::resolution, 100.0, nullptr);
     params().setProperty (hvk::id::gain, 24.0, nullptr);
-    params().setProperty (quorlin::id::listenmasked, true, nullptr);
+    params().setProperty (QuorlinIdentifiers::listenmasked, true, nullptr);
 
     EXPECT_NEAR (e.resolutionKnob.getValue(), 1.0, 1e-4);
     EXPECT_NEAR (e.gainKnob.getValue(), 1.0, 1e-4);
@@ -400,7 +400,7 @@ TEST_F (QuorlinGUITest, TheSettingsPageOpensOverTheBlockerAndAClickOnTheBlockerC
 TEST_F (QuorlinGUITest, ASchemeChangeRebuildsTheEditorOnceAndShowsTheSettingsAgain)
 {
     installShippedSchemes();
-    params().setProperty (quorlin::id::resolution, 40.0, nullptr);
+    params().setProperty (QuorlinIdentifiers::resolution, 40.0, nullptr);
     editor().showGlobalSettings();
     dispatchMessages();
 
@@ -446,15 +446,15 @@ TEST_F (QuorlinGUITest, AStateRestoredFromAHostThreadReachesTheEditorOnTheMessag
 
     // A saved state with other values than the defaults.
     auto tree = params();
-    tree.setProperty (quorlin::id::resolution, 20.0, nullptr);
+    tree.setProperty (QuorlinIdentifiers::resolution, 20.0, nullptr);
     tree.setProperty (hvk::id::gain, 24.0, nullptr);
-    tree.setProperty (quorlin::id::listenmasked, true, nullptr);
+    tree.setProperty (QuorlinIdentifiers::listenmasked, true, nullptr);
     tree.setProperty (hvk::id::bypass, true, nullptr);
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
-    tree.setProperty (quorlin::id::resolution, 75.0, nullptr);
+    tree.setProperty (QuorlinIdentifiers::resolution, 75.0, nullptr);
     tree.setProperty (hvk::id::gain, -6.0, nullptr);
-    tree.setProperty (quorlin::id::listenmasked, false, nullptr);
+    tree.setProperty (QuorlinIdentifiers::listenmasked, false, nullptr);
     tree.setProperty (hvk::id::bypass, false, nullptr);
 
     /** Notes whether the tree told anyone of a change on another thread. */

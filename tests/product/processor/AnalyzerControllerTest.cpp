@@ -57,7 +57,7 @@ namespace
                 controller.feed (dry, block (frequencyHz, offset, false), blockSize);
         }
 
-        juce::ValueTree resultNode() const { return analyzerNode.getChildWithName (quorlin::id::analyzerresult); }
+        juce::ValueTree resultNode() const { return analyzerNode.getChildWithName (QuorlinIdentifiers::analyzerresult); }
 
         juce::ValueTree params { hvk::id::params };
         juce::ValueTree analyzerNode = AnalyzerController::createAnalyzerNode();

@@ -119,12 +119,12 @@ TEST_F (QuorlinAudioProcessorTest, FreshInstanceHoldsTheProductNodesAndDefaults)
     EXPECT_EQ (params[hvk::id::progname].toString(), "Init");
     EXPECT_EQ (params[hvk::id::presetdesc].toString(), "Click to edit this preset description.");
     EXPECT_FALSE (static_cast<bool> (params[hvk::id::bypass]));
-    EXPECT_FALSE (static_cast<bool> (params[quorlin::id::listenmasked]));
-    EXPECT_DOUBLE_EQ (static_cast<double> (params[quorlin::id::resolution]), 75.0);
+    EXPECT_FALSE (static_cast<bool> (params[QuorlinIdentifiers::listenmasked]));
+    EXPECT_DOUBLE_EQ (static_cast<double> (params[QuorlinIdentifiers::resolution]), 75.0);
     EXPECT_DOUBLE_EQ (static_cast<double> (params[hvk::id::gain]), -6.0);
     EXPECT_DOUBLE_EQ (static_cast<double> (params[hvk::id::timestamp]), 0.0);
 
-    const auto analyzer = processor.pluginData.getChildWithName (quorlin::id::analyzer);
+    const auto analyzer = processor.pluginData.getChildWithName (QuorlinIdentifiers::analyzer);
     EXPECT_EQ (childTypes (analyzer), juce::StringArray ({ "analyzerresult" }));
 
     const auto eq = processor.pluginData.getChildWithName (hvk::id::eq);
@@ -132,9 +132,9 @@ TEST_F (QuorlinAudioProcessorTest, FreshInstanceHoldsTheProductNodesAndDefaults)
 
     for (size_t band = 0; band < 11; ++band)
     {
-        EXPECT_EQ (eq.getPropertyName ((int) band), quorlin::id::bandGainIds[band]->get());
-        EXPECT_TRUE (eq[*quorlin::id::bandGainIds[band]].isDouble());
-        EXPECT_DOUBLE_EQ (static_cast<double> (eq[*quorlin::id::bandGainIds[band]]), 0.0);
+        EXPECT_EQ (eq.getPropertyName ((int) band), QuorlinIdentifiers::bandGainIds[band]->get());
+        EXPECT_TRUE (eq[*QuorlinIdentifiers::bandGainIds[band]].isDouble());
+        EXPECT_DOUBLE_EQ (static_cast<double> (eq[*QuorlinIdentifiers::bandGainIds[band]]), 0.0);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F (QuorlinAudioProcessorTest, MakeupTargetFollowsResolutionAndGain)
         // orders: the next block takes them from the parameters.
         auto edited = std::make_unique<QuorlinAudioProcessor>();
         edited->prepareToPlay (48000.0, 64);
-        edited->paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
+        edited->paramsTree.setProperty (QuorlinIdentifiers::resolution, c.resolution, nullptr);
         edited->paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
         const auto [editedMakeup, editedResolution] = takenByABlock (*edited);
         EXPECT_NEAR (editedMakeup, c.makeup, c.makeup * 1.0e-4f);
@@ -181,7 +181,7 @@ TEST_F (QuorlinAudioProcessorTest, MakeupTargetFollowsResolutionAndGain)
         auto reversed = std::make_unique<QuorlinAudioProcessor>();
         reversed->prepareToPlay (48000.0, 64);
         reversed->paramsTree.setProperty (hvk::id::gain, c.gain, nullptr);
-        reversed->paramsTree.setProperty (quorlin::id::resolution, c.resolution, nullptr);
+        reversed->paramsTree.setProperty (QuorlinIdentifiers::resolution, c.resolution, nullptr);
         EXPECT_NEAR (takenByABlock (*reversed).first, c.makeup, c.makeup * 1.0e-4f);
 
         // From the host: the next block takes the values, with no transfer
@@ -277,13 +277,13 @@ TEST_F (QuorlinAudioProcessorTest, StrippedStateKeepsTheAnalyzerNodeWithoutItsRu
 {
     QuorlinAudioProcessor processor;
     auto state = processor.pluginData.createCopy();
-    auto analyzer = state.getChildWithName (quorlin::id::analyzer);
+    auto analyzer = state.getChildWithName (QuorlinIdentifiers::analyzer);
     analyzer.setProperty (hvk::id::timestamp, 12.5, nullptr);
     analyzer.setProperty ("keep", 1, nullptr);
 
     processor.stripRuntimeState (state);
 
-    analyzer = state.getChildWithName (quorlin::id::analyzer);
+    analyzer = state.getChildWithName (QuorlinIdentifiers::analyzer);
     ASSERT_TRUE (analyzer.isValid());
     EXPECT_FALSE (analyzer.hasProperty (hvk::id::timestamp));
     EXPECT_TRUE (analyzer.hasProperty ("keep"));
@@ -319,7 +319,7 @@ TEST_F (QuorlinAudioProcessorTest, ReportsItsEditorInTheScalingWrapperAtTheGuiSc
 TEST_F (QuorlinAudioProcessorTest, SavedStateHoldsTheProductNodesWithoutRuntimeParts)
 {
     QuorlinAudioProcessor processor;
-    auto analyzer = processor.pluginData.getChildWithName (quorlin::id::analyzer);
+    auto analyzer = processor.pluginData.getChildWithName (QuorlinIdentifiers::analyzer);
     analyzer.setProperty (hvk::id::timestamp, 3.5, nullptr);
     processor.runningTime = 2.0;
     processor.timerTick();
@@ -335,18 +335,18 @@ TEST_F (QuorlinAudioProcessorTest, SavedStateHoldsTheProductNodesWithoutRuntimeP
     const auto params = state.getChildWithName (hvk::id::params);
     EXPECT_FALSE (params.hasProperty (hvk::id::timestamp));
     EXPECT_EQ (params[hvk::id::progname].toString(), "Init");
-    EXPECT_DOUBLE_EQ (static_cast<double> (params[quorlin::id::resolution]), 75.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (params[QuorlinIdentifiers::resolution]), 75.0);
     EXPECT_DOUBLE_EQ (static_cast<double> (params[hvk::id::gain]), -6.0);
-    EXPECT_FALSE (static_cast<bool> (params[quorlin::id::listenmasked]));
+    EXPECT_FALSE (static_cast<bool> (params[QuorlinIdentifiers::listenmasked]));
 
-    const auto savedAnalyzer = state.getChildWithName (quorlin::id::analyzer);
+    const auto savedAnalyzer = state.getChildWithName (QuorlinIdentifiers::analyzer);
     EXPECT_EQ (savedAnalyzer.getNumProperties(), 0);
     EXPECT_EQ (savedAnalyzer.getNumChildren(), 0);
     EXPECT_EQ (state.getChildWithName (hvk::id::eq).getNumProperties(), 11);
 
     // The live tree keeps what the state leaves out.
     EXPECT_DOUBLE_EQ (static_cast<double> (processor.paramsTree[hvk::id::timestamp]), 2.0);
-    EXPECT_TRUE (analyzer.getChildWithName (quorlin::id::analyzerresult).isValid());
+    EXPECT_TRUE (analyzer.getChildWithName (QuorlinIdentifiers::analyzerresult).isValid());
 }
 
 TEST_F (QuorlinAudioProcessorTest, StatesOfNewerVersionsAreRefused)
@@ -384,10 +384,10 @@ TEST_F (QuorlinAudioProcessorTest, RestoredStateSetsParametersAndMakeup)
     juce::MemoryBlock bytes;
     {
         QuorlinAudioProcessor source;
-        source.paramsTree.setProperty (quorlin::id::resolution, 100.0, nullptr);
+        source.paramsTree.setProperty (QuorlinIdentifiers::resolution, 100.0, nullptr);
         source.paramsTree.setProperty (hvk::id::gain, 0.0, nullptr);
-        source.paramsTree.setProperty (quorlin::id::listenmasked, true, nullptr);
-        source.pluginData.getChildWithName (hvk::id::eq).setProperty (quorlin::id::gain4k, -12.0, nullptr);
+        source.paramsTree.setProperty (QuorlinIdentifiers::listenmasked, true, nullptr);
+        source.pluginData.getChildWithName (hvk::id::eq).setProperty (QuorlinIdentifiers::gain4k, -12.0, nullptr);
         source.getStateInformation (bytes);
     }
 
@@ -407,14 +407,14 @@ TEST_F (QuorlinAudioProcessorTest, NewInstancesStartFromTheUsersInitPresetWithAM
         QuorlinAudioProcessor first;
         ASSERT_TRUE (initFile().existsAsFile());
 
-        first.paramsTree.setProperty (quorlin::id::resolution, 100.0, nullptr);
+        first.paramsTree.setProperty (QuorlinIdentifiers::resolution, 100.0, nullptr);
         first.paramsTree.setProperty (hvk::id::gain, 0.0, nullptr);
         ASSERT_TRUE (first.exportPresetFile (initFile()).wasOk());
     }
 
     auto second = std::make_unique<QuorlinAudioProcessor>();
 
-    EXPECT_DOUBLE_EQ (static_cast<double> (second->paramsTree[quorlin::id::resolution]), 100.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (second->paramsTree[QuorlinIdentifiers::resolution]), 100.0);
     EXPECT_FLOAT_EQ (second->hostParams[QuorlinAudioProcessor::gainParam]->value, 0.0f);
     EXPECT_NEAR (second->computeMakeupTarget(), 1.0f, 1.0e-4f);
 }

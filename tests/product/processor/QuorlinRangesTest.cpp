@@ -14,12 +14,12 @@ TEST (QuorlinRanges, BandTextsDropTrailingZerosAndSwitchToKilohertz)
                                      "1 kHz", "2 kHz", "4 kHz", "8 kHz", "16 kHz" };
 
     for (size_t band = 0; band < 11; ++band)
-        EXPECT_EQ (quorlin::bandText (frequencyRange, quorlin::bandCentreFrequencies[band + 1]), expected[band]);
+        EXPECT_EQ (bandText (frequencyRange, bandCentreFrequencies[band + 1]), expected[band]);
 }
 
 TEST (QuorlinRanges, BandGainRangeShowsMinusInfinityAtItsFloor)
 {
-    const auto& range = quorlin::bandGainRange.get();
+    const auto& range = bandGainRange.get();
 
     EXPECT_EQ (range.valueToText (-140.0f), juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")));
     EXPECT_FLOAT_EQ (range.textToValue (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")), -140.0f);
@@ -35,7 +35,7 @@ TEST (QuorlinRanges, BandGainRangeShowsMinusInfinityAtItsFloor)
 
 TEST (QuorlinRanges, AnalyzerRangeIsASquareCurveWithoutGrid)
 {
-    const auto& range = quorlin::analyzerRange.get();
+    const auto& range = analyzerRange.get();
 
     EXPECT_FLOAT_EQ (range.fromNormalised (0.0f), -0.5f);
     EXPECT_FLOAT_EQ (range.fromNormalised (1.0f), 32.0f);

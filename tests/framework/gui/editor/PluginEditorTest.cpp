@@ -2,7 +2,7 @@
 
 #include "core/AppDataFolder.h"
 #include "gui/look/LookNFeel.h"
-#include "gui/editor/PluginComponent.h"
+#include "gui/look/PluginComponent.h"
 #include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>

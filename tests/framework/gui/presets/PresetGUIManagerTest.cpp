@@ -173,7 +173,7 @@ TEST_F (PresetMenu, RevealItemOpensThePresetsFolderMakingItWhenMissing)
 {
     ASSERT_TRUE (presetsFolder().deleteRecursively());
 
-    manager().presetMenuAction (PresetGUIManager::revealItemId);
+    manager().presetMenuAction (hvk::PresetMenu::revealItemId);
 
     ASSERT_EQ (dialogs.revealedFolders.size(), 1u);
     EXPECT_EQ (dialogs.revealedFolders[0], presetsFolder());
@@ -243,7 +243,7 @@ TEST_F (PresetSaveFlow, WritesTheTypedNameOnlyWhenItIsAPresetNameAndRenamesOnlyW
 
         const auto before = filesBelow (presetsFolder());
         manager().setCurrentName ("Before");
-        manager().presetMenuAction (PresetGUIManager::saveItemId);
+        manager().presetMenuAction (hvk::PresetMenu::saveItemId);
 
         EXPECT_EQ (dialogs.proposedName, "Before");
         EXPECT_EQ (programName(), c.expectedName);
@@ -312,7 +312,7 @@ TEST_F (PresetSaveFlow, AReadOnlyPresetsFolderKeepsTheNameAndSaysWhy)
     processor.undoManager.clearUndoHistory();
     dialogs.typedName = "Pad";
 
-    manager().presetMenuAction (PresetGUIManager::saveItemId);
+    manager().presetMenuAction (hvk::PresetMenu::saveItemId);
 
     if (! superUser)
         readOnly.setReadOnly (false);
@@ -333,14 +333,14 @@ TEST_F (PresetSaveFlow, ALimitedManagerWritesTheFileButKeepsTheProgramName)
     dialogs.typedName = "Pad";
     setProgramName ("Before");
 
-    manager().presetMenuAction (PresetGUIManager::saveItemId);
+    manager().presetMenuAction (hvk::PresetMenu::saveItemId);
 
     EXPECT_TRUE (presetsFolder().getChildFile ("Pad.qrlnpreset").existsAsFile());
     EXPECT_EQ (programName(), "Before");
 
     // Nor does it import or export.
-    manager().presetMenuAction (PresetGUIManager::importItemId);
-    manager().presetMenuAction (PresetGUIManager::exportItemId);
+    manager().presetMenuAction (hvk::PresetMenu::importItemId);
+    manager().presetMenuAction (hvk::PresetMenu::exportItemId);
     EXPECT_TRUE (dialogs.fileRequests.empty());
 }
 
@@ -395,7 +395,7 @@ TEST_F (PresetImportExport, ImportLoadsOnlyOneExistingPresetFileAndReportsWhatIt
         dialogs.fileRequests.clear();
         dialogs.chosenFiles = c.chosen;
 
-        manager().presetMenuAction (PresetGUIManager::importItemId);
+        manager().presetMenuAction (hvk::PresetMenu::importItemId);
 
         ASSERT_EQ (dialogs.fileRequests.size(), 1u);
         EXPECT_FALSE (dialogs.fileRequests[0].saving);
@@ -456,7 +456,7 @@ TEST_F (PresetImportExport, ExportProposesTheNameInAUsableFolderAddsTheExtension
         dialogs.confirm = c.confirm;
         dialogs.chosenFiles = { outside().getChildFile (c.chosen) };
 
-        manager().presetMenuAction (PresetGUIManager::exportItemId);
+        manager().presetMenuAction (hvk::PresetMenu::exportItemId);
 
         ASSERT_EQ (dialogs.fileRequests.size(), 1u);
         const auto& request = dialogs.fileRequests[0];
@@ -500,7 +500,7 @@ TEST_F (PresetImportExport, ExportProposesNoNameForAProgramNameThatIsNone)
         setProgramName (name);
         dialogs.fileRequests.clear();
 
-        manager().presetMenuAction (PresetGUIManager::exportItemId);
+        manager().presetMenuAction (hvk::PresetMenu::exportItemId);
 
         ASSERT_EQ (dialogs.fileRequests.size(), 1u);
         EXPECT_EQ (dialogs.fileRequests[0].initialFileOrFolder, userFolder);
@@ -512,11 +512,11 @@ TEST_F (PresetImportExport, AnExportedPresetImportsAgain)
     ASSERT_TRUE (outside().createDirectory().wasOk());
     processor.paramsTree.setProperty (hvk::id::presetdesc, "round trip", nullptr);
     dialogs.chosenFiles = { outside().getChildFile ("Trip") };
-    manager().presetMenuAction (PresetGUIManager::exportItemId);
+    manager().presetMenuAction (hvk::PresetMenu::exportItemId);
 
     processor.paramsTree.setProperty (hvk::id::presetdesc, "changed", nullptr);
     dialogs.chosenFiles = { outside().getChildFile ("Trip.qrlnpreset") };
-    manager().presetMenuAction (PresetGUIManager::importItemId);
+    manager().presetMenuAction (hvk::PresetMenu::importItemId);
 
     EXPECT_TRUE (dialogs.failures.empty());
     EXPECT_EQ (loadedDescription(), "round trip");
@@ -537,17 +537,17 @@ TEST_F (PresetCompletions, AnswersThatArriveAfterTheManagerOrEditorIsGonePostNot
     };
 
     const Case cases[] {
-        { "menu choice", [this] { manager().showPresetMenu (editor.get(), "x", {}); } },
-        { "text sheet", [this] { manager().presetMenuAction (PresetGUIManager::saveItemId); } },
+        { "menu choice", [this] { manager().showPresetMenu (editor.get(), *editor, nullptr, "x", {}); } },
+        { "text sheet", [this] { manager().presetMenuAction (hvk::PresetMenu::saveItemId); } },
         { "overwrite confirmation",
           [this]
           {
               writeBrokenPreset ("New.qrlnpreset");
-              manager().presetMenuAction (PresetGUIManager::saveItemId);
+              manager().presetMenuAction (hvk::PresetMenu::saveItemId);
               dialogs.runPending();
           } },
-        { "import chooser", [this] { manager().presetMenuAction (PresetGUIManager::importItemId); } },
-        { "export chooser", [this] { manager().presetMenuAction (PresetGUIManager::exportItemId); } },
+        { "import chooser", [this] { manager().presetMenuAction (hvk::PresetMenu::importItemId); } },
+        { "export chooser", [this] { manager().presetMenuAction (hvk::PresetMenu::exportItemId); } },
     };
 
     for (const auto deleteEditor : { false, true })
@@ -591,7 +591,7 @@ TEST_F (PresetCompletions, WithoutADialogOwnerTheSaveFlowShowsNothing)
     dialogs.install (*lone);
     dialogs.typedName = "Pad";
 
-    lone->presetMenuAction (PresetGUIManager::saveItemId);
+    lone->presetMenuAction (hvk::PresetMenu::saveItemId);
 
     EXPECT_TRUE (dialogs.proposedName.isEmpty());
     EXPECT_FALSE (presetsFolder().getChildFile ("Pad.qrlnpreset").exists());
@@ -620,7 +620,7 @@ TEST_F (PresetSaveFlow, RunsOnTheEditorsSheetAndAsksInAnAlertWindowThatOutlivesN
 
     const auto typeNameOnTheSheet = [&] (const juce::String& name)
     {
-        manager().presetMenuAction (PresetGUIManager::saveItemId);
+        manager().presetMenuAction (hvk::PresetMenu::saveItemId);
         ASSERT_NE (findChildOfType<hvk::TextInputSheet> (*editor), nullptr);
         window.typeText (name);
         window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
@@ -671,7 +671,7 @@ TEST_F (PresetImportExport, TheChooserIsJucesOwnAndClosesWithTheManager)
         return static_cast<juce::FileChooserDialogBox*> (nullptr);
     };
 
-    for (const auto item : { PresetGUIManager::importItemId, PresetGUIManager::exportItemId })
+    for (const auto item : { hvk::PresetMenu::importItemId, hvk::PresetMenu::exportItemId })
     {
         SCOPED_TRACE (item);
         manager().presetMenuAction (item);

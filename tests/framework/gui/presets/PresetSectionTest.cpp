@@ -288,5 +288,5 @@ TEST_F (PresetBar, DrawsShortAndLongNamesInBothShippedSchemesAsReviewed)
         }
     }
 
-    EXPECT_TRUE (testsupport::matchesReference (image, testsupport::referenceFolder ("framework/gui"), "PresetBar"));
+    EXPECT_TRUE (testsupport::matchesReference (image, testsupport::referenceFolder ("framework/gui"), "preset-bar"));
 }

@@ -70,6 +70,38 @@ TEST_F (IconButtonVTTest, TakesThePropertyAtOnceAndFollowsItWithoutWritingBack)
     EXPECT_FALSE (undoManager.canUndo());
 }
 
+TEST_F (IconButtonVTTest, AttachedAgainItFollowsOnlyTheNewProperty)
+{
+    const juce::Identifier bypass ("bypass");
+    juce::ValueTree other ("other");
+
+    struct Case
+    {
+        const char* text;
+        juce::ValueTree node;
+    };
+
+    for (const auto& c : { Case { "another property of the same node", params },
+                           Case { "a property of another node", other } })
+    {
+        SCOPED_TRACE (c.text);
+        params.setProperty (listen, false, nullptr);
+        button.attachToProperty (params, listen, &undoManager);
+
+        auto node = c.node;
+        node.setProperty (bypass, true, nullptr);
+        button.attachToProperty (node, bypass, &undoManager);
+        EXPECT_TRUE (button.getToggleState());
+
+        params.setProperty (listen, true, nullptr);
+        params.setProperty (listen, false, nullptr);
+        EXPECT_TRUE (button.getToggleState());
+
+        node.setProperty (bypass, false, nullptr);
+        EXPECT_FALSE (button.getToggleState());
+    }
+}
+
 TEST_F (IconButtonVTTest, AClickWritesOnceAsOneUndoStepAndUndoFlipsTheButtonBack)
 {
     attachAndShow();

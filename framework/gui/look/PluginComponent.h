@@ -1,11 +1,11 @@
 #pragma once
 
+#include "gui/look/EditorContext.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace hvk
 {
-    class PluginEditor;
-
     /** Mix-in through which a component inside an editor reaches that
         editor's data tree and colours. A class using it also derives from
         juce::Component; it overrides the tree callbacks it needs and registers
@@ -28,9 +28,9 @@ namespace hvk
         /** The editor that contains this component: found by walking up from
             its parent and remembered once found; null while it is in none (the
             walk is then repeated at the next call). */
-        PluginEditor* getOwnerEditor();
+        EditorContext* getOwnerEditor();
 
-        PluginEditor* ownerEditor = nullptr;
+        EditorContext* ownerEditor = nullptr;
 
     private:
         JUCE_DECLARE_NON_COPYABLE (PluginComponent)
@@ -38,9 +38,14 @@ namespace hvk
 
     /** The colour lookup for any component: from `component` up its parent
         chain, the first component that is a PluginComponent (through its owner
-        editor) or a PluginEditor gives that editor's colour for `colorId`, else
+        editor) or an editor gives that editor's colour for `colorId`, else
         for `fallbackId`; 0 when there is none. ARGB. Message thread. */
     juce::uint32 findColor (const juce::Component* component,
                             const juce::String& colorId,
                             const juce::String& fallbackId = {});
+
+    /** Whether a colour lookup from `component` reaches an editor, as
+        findColor walks: the first PluginComponent or editor on the way up
+        decides. Message thread. */
+    bool isHeldByEditor (const juce::Component& component);
 } // namespace hvk

@@ -1,13 +1,11 @@
-#include "gui/editor/PluginComponent.h"
-
-#include "gui/editor/PluginEditor.h"
+#include "gui/look/PluginComponent.h"
 
 namespace hvk
 {
     juce::ValueTree PluginComponent::getChildTree (const juce::Identifier& type)
     {
         if (auto* editor = getOwnerEditor())
-            return editor->dataTree.getChildWithName (type);
+            return editor->getEditorDataTree().getChildWithName (type);
 
         return {};
     }
@@ -20,13 +18,13 @@ namespace hvk
         return 0;
     }
 
-    PluginEditor* PluginComponent::getOwnerEditor()
+    EditorContext* PluginComponent::getOwnerEditor()
     {
         if (ownerEditor != nullptr)
             return ownerEditor;
 
         if (auto* self = dynamic_cast<juce::Component*> (this))
-            ownerEditor = self->findParentComponentOfClass<PluginEditor>();
+            ownerEditor = self->findParentComponentOfClass<EditorContext>();
 
         return ownerEditor;
     }
@@ -38,10 +36,24 @@ namespace hvk
             if (auto* pluginComponent = dynamic_cast<PluginComponent*> (const_cast<juce::Component*> (c)))
                 return pluginComponent->getColor (colorId, fallbackId);
 
-            if (auto* editor = dynamic_cast<const PluginEditor*> (c))
+            if (auto* editor = dynamic_cast<const EditorContext*> (c))
                 return editor->getColor (colorId, fallbackId);
         }
 
         return 0;
+    }
+
+    bool isHeldByEditor (const juce::Component& component)
+    {
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        {
+            if (auto* pluginComponent = dynamic_cast<PluginComponent*> (const_cast<juce::Component*> (c)))
+                return pluginComponent->getOwnerEditor() != nullptr;
+
+            if (dynamic_cast<const EditorContext*> (c) != nullptr)
+                return true;
+        }
+
+        return false;
     }
 } // namespace hvk
