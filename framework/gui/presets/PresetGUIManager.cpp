@@ -342,7 +342,7 @@ namespace hvk
         const auto lastFolder = dataTree.getChildWithName (id::globalparams)[id::lastexportfolder].toString();
         const auto start = juce::File::isAbsolutePath (lastFolder) && ! lastFolder.startsWithChar ('~') && juce::File (lastFolder).isDirectory()
                                ? juce::File (lastFolder)
-                               : presetsFolder;
+                               : getPresetsFolder();
         chooseFiles ({ false, "Import a preset file (" + wildcard + ")", start, wildcard },
                      [] (PresetGUIManager& manager, const juce::Array<juce::File>& chosen) { manager.importChosenFile (chosen); });
     }

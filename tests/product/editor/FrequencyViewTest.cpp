@@ -826,7 +826,7 @@ TEST (FrequencyView, ATypedDoubleClickLeavesExactlyTheTypedChangeWhateverTheTimi
         ViewInEditor v;
         v.setGain (band1k, 3.0);
         v.undo().clearUndoHistory();
-        v.view->launchTypedEntry = [] (const quorlin::FrequencyView::TypedEntryRequest&, juce::Label&) {};
+        v.view->launchTypedEntry = [] (const FrequencyView::TypedEntryRequest&, juce::Label&) {};
 
         const juce::Point<float> p (v.dot (band1k).x, 0.0f);
         v.press (p);

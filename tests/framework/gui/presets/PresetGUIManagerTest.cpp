@@ -720,7 +720,7 @@ TEST_F (PresetImportExport, ImportStartsInTheLastExportFolderElseThePresetsFolde
         dialogs = {};
         dialogs.install (manager());
 
-        manager().presetMenuAction (PresetGUIManager::importItemId);
+        manager().presetMenuAction (hvk::PresetMenu::importItemId);
 
         ASSERT_EQ (dialogs.fileRequests.size(), 1u);
         EXPECT_FALSE (dialogs.fileRequests[0].saving);
