@@ -295,3 +295,96 @@ TEST_F (AnalyzerControllerTest, PublicationRestoresAResultNodeThatAStateRestoreR
     ASSERT_TRUE (controller.publish (params));
     EXPECT_TRUE (resultNode()[hvk::id::vd].isBinaryData());
 }
+
+TEST_F (AnalyzerControllerTest, TheSameAudioGivesTheSamePublishedFrames)
+{
+    // Tones and noise, with a tone and more noise added to the mix; 480-sample
+    // stereo blocks at 48 kHz and 30 analyses a second (hop 1600). Each row:
+    // the block after which a frame was published, and what its `vd` records
+    // hold: their count, the sum of their levels and the levels at about 190 Hz, 3.1 kHz and 12 kHz.
+    struct Frame
+    {
+        int block;
+        int records;
+        double levelSum;
+        float level300, level561, level700;
+    };
+
+    const Frame expected[] = {
+        { 0, 748, 0.0, 0.0f, 0.0f, 0.0f },
+        { 3, 748, 20.078165180813812, 0.00197817222f, 0.0f, 0.0f },
+        { 6, 748, 427.25371346168282, 0.0f, 32.8261032f, 0.0f },
+        { 9, 748, 516.43555254274554, 0.0f, 34.8250961f, 0.0f },
+        { 13, 748, 537.72302250813345, 0.045884341f, 34.1348686f, 0.0f },
+        { 16, 748, 423.97561437368631, 8.06954904e-06f, 33.4446411f, 0.0f },
+        { 19, 748, 377.25730880839461, 0.0457993783f, 32.7544136f, 0.0f },
+        { 23, 748, 352.4241251698046, 0.00618936913f, 32.0641861f, 0.0f },
+        { 26, 748, 339.73504996367035, 0.0f, 31.3739605f, 0.0f },
+        { 29, 748, 330.39959069754332, 0.0290495623f, 30.6837349f, 0.0f },
+        { 33, 748, 327.6480827090636, 0.057614401f, 29.9935093f, 0.0f },
+        { 36, 748, 320.21776619143475, 0.0f, 29.3032837f, 0.0f },
+        { 39, 748, 314.07300888158989, 0.406936079f, 28.6130581f, 0.0f },
+        { 43, 748, 299.09523471052057, 0.023018375f, 27.9228325f, 0.0f },
+        { 46, 748, 301.3769832872199, 0.034805771f, 27.2326069f, 0.0f },
+        { 49, 748, 290.73353090256296, 0.0757761747f, 26.5423813f, 0.0f },
+        { 53, 748, 283.33958829171911, 0.0f, 25.8521557f, 0.0f },
+        { 56, 748, 275.25441623772167, 0.0317511894f, 25.1619301f, 0.0f },
+        { 59, 748, 273.30607520120338, 0.0442113243f, 24.4717045f, 0.0f },
+        { 63, 748, 264.8812914201157, 0.0f, 23.7814789f, 0.0f },
+        { 66, 748, 259.55021411074813, 0.0164945833f, 23.0912533f, 0.376571655f },
+        { 69, 748, 250.58398341818031, 0.017556062f, 22.4010277f, 0.0f },
+        { 73, 748, 250.32380353286226, 0.0f, 21.7108021f, 0.0f },
+        { 76, 748, 247.15838033261025, 0.111011423f, 21.0205765f, 0.0f },
+        { 79, 748, 237.45422645375584, 0.0f, 20.3303509f, 0.0f },
+        { 83, 748, 230.16796917318425, 0.0f, 19.6401253f, 0.0f },
+        { 86, 748, 234.60294110428367, 1.02403045f, 18.9498997f, 0.0f },
+        { 89, 748, 227.5030445389209, 0.559939563f, 18.2596741f, 0.0f },
+        { 93, 748, 218.92660215327223, 0.28852275f, 17.5694485f, 0.0f },
+        { 96, 748, 209.08992613461714, 0.00316317077f, 16.8792229f, 0.0f },
+        { 99, 748, 206.57974132531319, 0.0606272072f, 16.1889973f, 0.0f },
+    };
+
+    setEditorsOpen (1);
+    juce::Random random (7);
+    juce::AudioBuffer<float> dry (2, blockSize), mix (2, blockSize);
+    std::vector<Frame> published;
+
+    for (int blockIndex = 0; blockIndex < 100; ++blockIndex)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto t = (blockIndex * blockSize + i) / sampleRate;
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto d = 0.3f * (float) std::sin (2.0 * M_PI * (220.0 + 110.0 * c) * t) + 0.05f * (random.nextFloat() - 0.5f);
+                dry.setSample (c, i, d);
+                mix.setSample (c, i, d + 0.1f * (float) std::sin (2.0 * M_PI * 3100.0 * t) + 0.02f * (random.nextFloat() - 0.5f));
+            }
+        }
+
+        controller.feed (dry, mix, blockSize);
+
+        if (! controller.publish (params))
+            continue;
+
+        const auto& curve = controller.getAnalyzer()->curve;
+        ASSERT_GT (curve.size(), 700u);
+        double sum = 0.0;
+        for (const auto& point : curve)
+            sum += point.level;
+
+        published.push_back ({ blockIndex, (int) curve.size(), sum, curve[300].level, curve[561].level, curve[700].level });
+    }
+
+    ASSERT_EQ (published.size(), std::size (expected));
+    for (size_t i = 0; i < published.size(); ++i)
+    {
+        SCOPED_TRACE ("frame " + std::to_string (i));
+        EXPECT_EQ (published[i].block, expected[i].block);
+        EXPECT_EQ (published[i].records, expected[i].records);
+        EXPECT_EQ (published[i].levelSum, expected[i].levelSum);
+        EXPECT_EQ (published[i].level300, expected[i].level300);
+        EXPECT_EQ (published[i].level561, expected[i].level561);
+        EXPECT_EQ (published[i].level700, expected[i].level700);
+    }
+}
