@@ -143,36 +143,47 @@ TEST_F (AnalyzerControllerTest, EditorsOpeningAndClosingBetweenBlocksLeaveOneAna
     }
 }
 
-TEST_F (AnalyzerControllerTest, AHopDueInAFrameBlockIsAnalysedFirstInTheNextBlock)
+TEST_F (AnalyzerControllerTest, TheRenderThreadOnlyFeedsTheMessageThreadAnalyses)
 {
     setEditorsOpen (1);
+    feedSilentBlock();
+    ASSERT_TRUE (controller.publish (params)) << "the cleared result first";
+
+    // A second of blocks holds 30 hops, but the render thread analyses none of them.
     auto& analyzer = controller.getAnalyzer()->analyzer;
-    const auto hop = analyzer.getHop();
-    ASSERT_EQ (hop, 1600);
+    feedOneSecondOfSine (1000.0);
+    EXPECT_FALSE (analyzer.takeNewResult());
+    for (int i = 0; i < analyzer.getNumBins(); ++i)
+        ASSERT_EQ (analyzer.getResult()[i], 0.0f) << i;
 
-    const auto sine = block (1000.0, 0, false);
+    // The timer's step analyses everything that arrived.
+    ASSERT_TRUE (controller.publish (params));
+    const auto bin = (int) std::lround (1000.0 / sampleRate * analyzer.getFFTSize());
+    EXPECT_GT (analyzer.getTakenResult()[bin], 50.0f);
+    EXPECT_FALSE (controller.publish (params));
+}
+
+TEST_F (AnalyzerControllerTest, AMessageThreadFarBehindLosesTheOldestFramesAndNothingWaits)
+{
+    setEditorsOpen (1);
+    feedSilentBlock();
+    controller.publish (params);
+
+    // A ring's worth of a 1 kHz difference, then (the newest) a 5 kHz one for
+    // more than a ring's worth, with no timer step in between: the 1 kHz
+    // samples are lost, and the frames shown are those of the 5 kHz audio.
     const auto silence = block (0.0, 0, true);
-    analyzer.takeNewResult();
+    int offset = 0;
+    for (; offset < DeltaAnalyzer::ringLength; offset += blockSize)
+        controller.feed (silence, block (1000.0, offset, false), blockSize);
+    for (int end = offset + DeltaAnalyzer::ringLength + 12000; offset < end; offset += blockSize)
+        controller.feed (silence, block (5000.0, offset, false), blockSize);
 
-    // 480-sample blocks: the hop completes in the fourth, a frame block.
-    for (int k = 0; k < 3; ++k)
-        controller.feed (silence, sine, blockSize);
-    controller.feed (silence, sine, blockSize, false);
-
-    EXPECT_TRUE (analyzer.isAnalysisWaiting());
-    EXPECT_FALSE (analyzer.takeNewResult());
-
-    // The next block may: the waiting analysis runs first.
-    controller.feed (silence, sine, blockSize);
-    EXPECT_FALSE (analyzer.isAnalysisWaiting());
-    EXPECT_TRUE (analyzer.takeNewResult());
-
-    // The next hop still counts from where the waiting one completed: 1600
-    // samples after it, inside the seventh block.
-    controller.feed (silence, sine, blockSize);
-    EXPECT_FALSE (analyzer.takeNewResult());
-    controller.feed (silence, sine, blockSize);
-    EXPECT_TRUE (analyzer.takeNewResult());
+    ASSERT_TRUE (controller.publish (params));
+    const auto& analyzer = controller.getAnalyzer()->analyzer;
+    const auto binOf = [&] (double hz) { return (int) std::lround (hz / sampleRate * analyzer.getFFTSize()); };
+    EXPECT_GT (analyzer.getTakenResult()[binOf (5000.0)], 50.0f);
+    EXPECT_LT (analyzer.getTakenResult()[binOf (1000.0)], 20.0f) << "no frame of the lost samples";
 }
 
 TEST_F (AnalyzerControllerTest, BlobPacksSixteenByteRecordsWithZeroPadding)
@@ -237,12 +248,11 @@ TEST_F (AnalyzerControllerTest, PrepareClearsAndTakesTheRedrawRate)
     EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 1600);
 
     controller.prepare (96000.0, 250.0f);
-
     EXPECT_EQ (controller.getRate(), 250.0);
-    EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 384);
 
     // The cleared (silent) result is published first after a prepare.
     ASSERT_TRUE (controller.publish (params));
+    EXPECT_EQ (controller.getAnalyzer()->analyzer.getHop(), 384);
     for (const auto& point : controller.getAnalyzer()->curve)
         ASSERT_EQ (point.level, 0.0f) << point.frequency;
 }
@@ -254,6 +264,7 @@ TEST_F (AnalyzerControllerTest, AnAnalyzerMadeBeforeAPrepareTakesItsRatesWhenTak
     EXPECT_EQ (controller.getAnalyzer()->analyzer.getHop(), 1600) << "made at the earlier rates";
 
     feedSilentBlock();
+    controller.publish (params);
     EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 384);
     EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getSampleRate(), 96000.0);
 }
@@ -267,9 +278,12 @@ TEST_F (AnalyzerControllerTest, BlocksLongerThanTheStagingAreFedInPieces)
     for (int i = 0; i < 1600; ++i)
         mix.setSample (0, i, 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * i / sampleRate));
 
-    controller.getAnalyzer()->analyzer.takeNewResult();
-    controller.feed (dry, mix, 1600);
-    EXPECT_TRUE (controller.getAnalyzer()->analyzer.takeNewResult());
+    controller.feed (dry, mix, 1);
+    ASSERT_TRUE (controller.publish (params)) << "the cleared result first";
+
+    // 1 + 1599 samples: a hop.
+    controller.feed (dry, mix, 1599);
+    EXPECT_TRUE (controller.publish (params));
 }
 
 TEST (AnalyzerControllerRate, GuiRateIsReadAsANumberAndClamped)
