@@ -397,26 +397,19 @@ namespace quorlin
         curveY.resize (curveGains.size());
         bandGainAxis.valuesToPixels (curveGains.data(), curveY.data(), static_cast<int> (curveGains.size()));
 
-        curvePath.clear();
-        curvePath.startNewSubPath (curveX[0], curveY[0]);
-
-        for (size_t k = 1; k < curveX.size(); ++k)
-            curvePath.lineTo (curveX[k], curveY[k]);
-
-        // The line stops short of the dots.
-        juce::Path clip;
-        clip.addRectangle (-5.0f, -5.0f, width + 10.0f, height + 10.0f);
-
+        // The line stops short of the dots. Cut out of the path rather than
+        // clipped away: a clip region of the view minus eleven ellipses costs
+        // the software renderer its edge tables anew at every frame.
+        curveGaps.clear();
         for (size_t i = 0; i < bandPoints.size(); ++i)
         {
             const float radius = static_cast<int> (i) == hoveredBand ? 5.0f : 4.5f;
-            clip.addEllipse (bandPoints[i].first - radius, bandPoints[i].second - radius, 2.0f * radius, 2.0f * radius);
+            curveGaps.push_back ({ bandPoints[i].first, bandPoints[i].second, radius });
         }
 
-        clip.setUsingNonZeroWinding (false);
+        curvePath.clear();
+        addCurveOutsideGaps (curvePath, curveX, curveY, curveGaps);
 
-        juce::Graphics::ScopedSaveState savedState (g);
-        g.reduceClipRegion (clip);
         g.setColour (juce::Colour (getColor (id::eqline.getText())));
         g.strokePath (curvePath, juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }

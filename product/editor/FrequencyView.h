@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/BandCurve.h"
+
 #include "core/DataTree.h"
 #include "dsp/MonotoneSpline.h"
 #include "dsp/SpectrumPoint.h"
@@ -191,6 +193,7 @@ namespace quorlin
         std::vector<float> curveY;
         juce::Path spectrumPath;
         juce::Path curvePath;
+        std::vector<CurveGap> curveGaps;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyView)
     };
