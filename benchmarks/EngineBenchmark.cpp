@@ -5,6 +5,10 @@
 // resampler round trip that carries the audio to the codec's rate and back,
 // all measured in the same run.
 //
+// Engine/Plugin runs with no editor (redraws 0) or with one open at 30 or 60
+// redraws a second: the processor's timer then ticks at that rate between
+// blocks, on the same thread, and its time is kept apart from the blocks'.
+//
 // Counters of Engine/Plugin (ratios are medians over the iterations, one
 // second of audio each):
 //   vs_opus        CPU time of the plug-in / CPU time of the bare codec coding
@@ -18,6 +22,8 @@
 //                  decode of one frame
 //   worst_block    the slowest single block's wall time / the block's duration
 //                  (wall time: on a busy machine preemption shows up here)
+//   timer_share    CPU time of the timer's ticks (the analysis and the
+//                  publication) / the blocks' CPU time
 // The clock is read once per block: each block's time runs from the end of
 // the one before (the copy of its input included).
 //
@@ -40,6 +46,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <malloc.h>
@@ -287,11 +294,19 @@ namespace
             block.setSize (2, blockSize);
         }
 
-        /** Counts an editor as open (or none), as the editor base and the
-            processor's timer do, so the analyzer runs or stops. */
-        void setEditorOpen (bool open)
+        /** Counts an editor as open at a redraw rate (per second), or none
+            for 0, as the editor base and the processor's timer do, so the
+            analyzer runs or stops. */
+        void setEditorOpen (int redrawsPerSecond)
         {
-            processor.paramsTree.setProperty (hvk::id::editorsopen, open ? 1 : 0, nullptr);
+            if (redrawsPerSecond > 0)
+            {
+                processor.globalParamsTree.setProperty (hvk::id::guirate, redrawsPerSecond, nullptr);
+                processor.releaseResources();
+                processor.prepareToPlay (processor.getSampleRate(), block.getNumSamples());
+            }
+
+            processor.paramsTree.setProperty (hvk::id::editorsopen, redrawsPerSecond > 0 ? 1 : 0, nullptr);
             processor.timerTick();
         }
 
@@ -330,8 +345,11 @@ namespace
         const auto audio = oneSecondOfAudio (sampleRate);
         const auto blocksPerSecond = audio.getNumSamples() / blockSize;
 
+        const auto redraws = (int) state.range (2);
+        const auto blocksPerTick = redraws > 0 ? std::max (1, (int) std::lround (sampleRate / blockSize / redraws)) : 0;
+
         PreparedPlugin plugin (sampleRate, blockSize);
-        plugin.setEditorOpen (state.range (2) != 0);
+        plugin.setEditorOpen (redraws);
 
         // One untimed second first, so that first touches of memory and the
         // filling of every delay line do not count as the worst block.
@@ -348,15 +366,25 @@ namespace
         const auto blockSeconds = blockSize / sampleRate;
         double worstBlock = 0.0;
         double cpuSeconds = 0.0;
+        double timerSeconds = 0.0;
         int64_t secondsOfAudio = 0;
 
         for (auto _ : state)
         {
             const auto cpuStart = threadCpuSeconds();
             auto blockEnd = std::chrono::steady_clock::now();
+            double tickSeconds = 0.0;
 
             for (int k = 0; k < blocksPerSecond; ++k)
             {
+                if (blocksPerTick > 0 && k % blocksPerTick == 0)
+                {
+                    const auto tickStart = threadCpuSeconds();
+                    plugin.processor.timerTick();
+                    tickSeconds += threadCpuSeconds() - tickStart;
+                    blockEnd = std::chrono::steady_clock::now();
+                }
+
                 plugin.renderBlock (audio, k);
 
                 const auto now = std::chrono::steady_clock::now();
@@ -368,8 +396,9 @@ namespace
                     frameBlockTimes.push_back (elapsed);
             }
 
-            const auto pluginSeconds = threadCpuSeconds() - cpuStart;
+            const auto pluginSeconds = threadCpuSeconds() - cpuStart - tickSeconds;
             cpuSeconds += pluginSeconds;
+            timerSeconds += tickSeconds;
             ++secondsOfAudio;
             benchmark::DoNotOptimize (plugin.block.getReadPointer (0));
 
@@ -390,6 +419,7 @@ namespace
         state.counters["frame_vs_codec"] = frameBlock / median (bareFrameTimes);
         state.counters["worst_block"] = worstBlock / blockSeconds;
         state.counters["latency"] = plugin.processor.getLatencySamples();
+        state.counters["timer_share"] = timerSeconds / std::max (cpuSeconds, 1.0e-9);
     }
 
     /** Frame blocks with cold caches: tens of MB written before every block. */
@@ -400,7 +430,7 @@ namespace
         const auto audio = oneSecondOfAudio (sampleRate);
 
         PreparedPlugin plugin (sampleRate, blockSize);
-        plugin.setEditorOpen (state.range (2) != 0);
+        plugin.setEditorOpen ((int) state.range (2));
         plugin.renderAll (audio);
 
         ReferenceWork reference (audio, sampleRate, blockSize);
@@ -554,13 +584,13 @@ namespace
 // One iteration is one second of stereo audio.
 BENCHMARK (wholePlugin)
     ->Name ("Engine/Plugin")
-    ->ArgNames ({"rate", "block", "editor"})
-    ->ArgsProduct ({{48000, 96000}, {64, 128, 512, 1024}, {0, 1}})
+    ->ArgNames ({"rate", "block", "redraws"})
+    ->ArgsProduct ({{48000, 96000}, {64, 128, 512, 1024}, {0, 30, 60}})
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (frameBlockColdCache)
     ->Name ("Engine/FrameBlockColdCache")
-    ->ArgNames ({"rate", "block", "editor"})
-    ->ArgsProduct ({{48000, 96000}, {64}, {0, 1}})
+    ->ArgNames ({"rate", "block", "redraws"})
+    ->ArgsProduct ({{48000, 96000}, {64}, {0, 30}})
     ->Iterations (5)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (automatedBand)->Name ("Engine/AutomatedBand")->ArgNames ({"rate", "block"})->Args ({48000, 64})->Unit (benchmark::kMillisecond);
