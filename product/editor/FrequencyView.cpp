@@ -151,7 +151,10 @@ namespace quorlin
         rulerColour = juce::Colour (getColor (hvk::colorid::dispruler.getText()));
         gridImage.reset();
         repaint();
-        setOpaque (false);
+
+        // An opaque display background covers the view: the editor behind it
+        // need not paint at each spectrum frame.
+        setOpaque (backgroundColour.isOpaque());
 
         analyzerTree = getChildTree (id::analyzer);
         analyzerTree.addListener (this);
