@@ -33,7 +33,9 @@
 // and with warm caches (frame_vs_warm_codec).
 //
 // Engine/AutomatedBand: CPU time with one band moved at every block / without.
-// Engine/InstanceMemory: resident memory that each instance beyond the first adds.
+// Engine/InstanceMemoryInProcess: resident memory that each instance beyond the
+// first adds, made directly in this program (Engine/InstanceMemory, in the host
+// benchmark program, loads the built VST3 as a host does).
 #include "processor/CodecResidualExtractor.h"
 #include "processor/QuorlinAudioProcessor.h"
 #include "processor/RateConverter.h"
@@ -594,6 +596,6 @@ BENCHMARK (frameBlockColdCache)
     ->Iterations (5)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (automatedBand)->Name ("Engine/AutomatedBand")->ArgNames ({"rate", "block"})->Args ({48000, 64})->Unit (benchmark::kMillisecond);
-BENCHMARK (instanceMemory)->Name ("Engine/InstanceMemory")->Iterations (1)->Repetitions (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceMemory)->Name ("Engine/InstanceMemoryInProcess")->Iterations (1)->Repetitions (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (bareCodecPerSecond)->Name ("Engine/BareOpus")->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({"rate", "block"})->Args ({96000, 512})->Unit (benchmark::kMillisecond);
