@@ -6,8 +6,9 @@
 // all measured in the same run.
 //
 // Engine/Plugin runs with no editor (redraws 0) or with one open at 30 or 60
-// redraws a second: the processor's timer then ticks at that rate between
-// blocks, on the same thread, and its time is kept apart from the blocks'.
+// redraws a second: the processor's timer then ticks on a thread of its own,
+// as a host's message thread would, each time another 1/30 or 1/60 s of
+// audio has been rendered, so the analysis keeps up with the audio.
 //
 // Counters of Engine/Plugin (ratios are medians over the iterations, one
 // second of audio each):
@@ -22,7 +23,7 @@
 //                  decode of one frame
 //   worst_block    the slowest single block's wall time / the block's duration
 //                  (wall time: on a busy machine preemption shows up here)
-//   timer_share    CPU time of the timer's ticks (the analysis and the
+//   timer_share    CPU time of the timer's thread (the analysis and the
 //                  publication) / the blocks' CPU time
 // The clock is read once per block: each block's time runs from the end of
 // the one before (the copy of its input included).
@@ -47,6 +48,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -54,6 +56,7 @@
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -340,6 +343,60 @@ namespace
         juce::MidiBuffer midi;
     };
 
+    /** The processor's timer on a thread of its own, standing in for the
+        message thread: it ticks each time the render thread has counted
+        another blocksPerTick blocks, and never makes the render thread wait. */
+    class TimerThread
+    {
+    public:
+        TimerThread (QuorlinAudioProcessor& processorToTick, int blocksPerTickToUse)
+            : processor (processorToTick), blocksPerTick (blocksPerTickToUse)
+        {
+            if (blocksPerTick > 0)
+                thread = std::thread ([this] { run(); });
+        }
+
+        ~TimerThread()
+        {
+            running.store (false);
+            if (thread.joinable())
+                thread.join();
+        }
+
+        /** Render thread, after each block. */
+        void blockRendered() noexcept { blocksRendered.fetch_add (1, std::memory_order_release); }
+
+        /** CPU seconds the ticks have taken so far. */
+        double getCpuSeconds() const noexcept { return cpuSeconds.load(); }
+
+    private:
+        void run()
+        {
+            int64_t nextTick = blocksPerTick;
+
+            while (running.load())
+            {
+                if (blocksRendered.load (std::memory_order_acquire) < nextTick)
+                {
+                    std::this_thread::sleep_for (std::chrono::microseconds (50));
+                    continue;
+                }
+
+                const auto start = threadCpuSeconds();
+                processor.timerTick();
+                cpuSeconds.store (cpuSeconds.load() + threadCpuSeconds() - start);
+                nextTick += blocksPerTick;
+            }
+        }
+
+        QuorlinAudioProcessor& processor;
+        const int blocksPerTick;
+        std::atomic<int64_t> blocksRendered { 0 };
+        std::atomic<double> cpuSeconds { 0.0 };
+        std::atomic<bool> running { true };
+        std::thread thread;
+    };
+
     void wholePlugin (benchmark::State& state)
     {
         const auto sampleRate = (double) state.range (0);
@@ -368,26 +425,18 @@ namespace
         const auto blockSeconds = blockSize / sampleRate;
         double worstBlock = 0.0;
         double cpuSeconds = 0.0;
-        double timerSeconds = 0.0;
         int64_t secondsOfAudio = 0;
+        TimerThread timer (plugin.processor, blocksPerTick);
 
         for (auto _ : state)
         {
             const auto cpuStart = threadCpuSeconds();
             auto blockEnd = std::chrono::steady_clock::now();
-            double tickSeconds = 0.0;
 
             for (int k = 0; k < blocksPerSecond; ++k)
             {
-                if (blocksPerTick > 0 && k % blocksPerTick == 0)
-                {
-                    const auto tickStart = threadCpuSeconds();
-                    plugin.processor.timerTick();
-                    tickSeconds += threadCpuSeconds() - tickStart;
-                    blockEnd = std::chrono::steady_clock::now();
-                }
-
                 plugin.renderBlock (audio, k);
+                timer.blockRendered();
 
                 const auto now = std::chrono::steady_clock::now();
                 const auto elapsed = std::chrono::duration<double> (now - blockEnd).count();
@@ -398,9 +447,8 @@ namespace
                     frameBlockTimes.push_back (elapsed);
             }
 
-            const auto pluginSeconds = threadCpuSeconds() - cpuStart - tickSeconds;
+            const auto pluginSeconds = threadCpuSeconds() - cpuStart;
             cpuSeconds += pluginSeconds;
-            timerSeconds += tickSeconds;
             ++secondsOfAudio;
             benchmark::DoNotOptimize (plugin.block.getReadPointer (0));
 
@@ -421,7 +469,7 @@ namespace
         state.counters["frame_vs_codec"] = frameBlock / median (bareFrameTimes);
         state.counters["worst_block"] = worstBlock / blockSeconds;
         state.counters["latency"] = plugin.processor.getLatencySamples();
-        state.counters["timer_share"] = timerSeconds / std::max (cpuSeconds, 1.0e-9);
+        state.counters["timer_share"] = timer.getCpuSeconds() / std::max (cpuSeconds, 1.0e-9);
     }
 
     /** Frame blocks with cold caches: tens of MB written before every block. */
