@@ -1,5 +1,23 @@
 // The one entry point of the benchmark program; every benchmarks/*.cpp adds
-// its own cases to it.
+// its own cases to it. Benchmarks that need a fresh process run this program
+// again as a child, with a flag that picks the child's work.
+#include "EditorWindowBenchmark.h"
+
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include <cstring>
+
+int main (int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp (argv[1], editorWindowChildFlag) == 0)
+        return runEditorWindowChild (argc, argv);
+
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,11 @@
 // resampler round trip that carries the audio to the codec's rate and back,
 // all measured in the same run.
 //
+// Engine/Plugin runs with no editor (redraws 0) or with one open at 30 or 60
+// redraws a second: the processor's timer then ticks on a thread of its own,
+// as a host's message thread would, each time another 1/30 or 1/60 s of
+// audio has been rendered, so the analysis keeps up with the audio.
+//
 // Counters of Engine/Plugin (ratios are medians over the iterations, one
 // second of audio each):
 //   vs_opus        CPU time of the plug-in / CPU time of the bare codec coding
@@ -18,6 +23,8 @@
 //                  decode of one frame
 //   worst_block    the slowest single block's wall time / the block's duration
 //                  (wall time: on a busy machine preemption shows up here)
+//   timer_share    CPU time of the timer's thread (the analysis and the
+//                  publication) / the blocks' CPU time
 // The clock is read once per block: each block's time runs from the end of
 // the one before (the copy of its input included).
 //
@@ -27,7 +34,9 @@
 // and with warm caches (frame_vs_warm_codec).
 //
 // Engine/AutomatedBand: CPU time with one band moved at every block / without.
-// Engine/InstanceMemory: resident memory that each instance beyond the first adds.
+// Engine/InstanceMemoryInProcess: resident memory that each instance beyond the
+// first adds, made directly in this program (Engine/InstanceMemory, in the host
+// benchmark program, loads the built VST3 as a host does).
 #include "processor/CodecResidualExtractor.h"
 #include "processor/QuorlinAudioProcessor.h"
 #include "processor/RateConverter.h"
@@ -39,12 +48,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -287,11 +299,19 @@ namespace
             block.setSize (2, blockSize);
         }
 
-        /** Counts an editor as open (or none), as the editor base and the
-            processor's timer do, so the analyzer runs or stops. */
-        void setEditorOpen (bool open)
+        /** Counts an editor as open at a redraw rate (per second), or none
+            for 0, as the editor base and the processor's timer do, so the
+            analyzer runs or stops. */
+        void setEditorOpen (int redrawsPerSecond)
         {
-            processor.paramsTree.setProperty (hvk::id::editorsopen, open ? 1 : 0, nullptr);
+            if (redrawsPerSecond > 0)
+            {
+                processor.globalParamsTree.setProperty (hvk::id::guirate, redrawsPerSecond, nullptr);
+                processor.releaseResources();
+                processor.prepareToPlay (processor.getSampleRate(), block.getNumSamples());
+            }
+
+            processor.paramsTree.setProperty (hvk::id::editorsopen, redrawsPerSecond > 0 ? 1 : 0, nullptr);
             processor.timerTick();
         }
 
@@ -323,6 +343,60 @@ namespace
         juce::MidiBuffer midi;
     };
 
+    /** The processor's timer on a thread of its own, standing in for the
+        message thread: it ticks each time the render thread has counted
+        another blocksPerTick blocks, and never makes the render thread wait. */
+    class TimerThread
+    {
+    public:
+        TimerThread (QuorlinAudioProcessor& processorToTick, int blocksPerTickToUse)
+            : processor (processorToTick), blocksPerTick (blocksPerTickToUse)
+        {
+            if (blocksPerTick > 0)
+                thread = std::thread ([this] { run(); });
+        }
+
+        ~TimerThread()
+        {
+            running.store (false);
+            if (thread.joinable())
+                thread.join();
+        }
+
+        /** Render thread, after each block. */
+        void blockRendered() noexcept { blocksRendered.fetch_add (1, std::memory_order_release); }
+
+        /** CPU seconds the ticks have taken so far. */
+        double getCpuSeconds() const noexcept { return cpuSeconds.load(); }
+
+    private:
+        void run()
+        {
+            int64_t nextTick = blocksPerTick;
+
+            while (running.load())
+            {
+                if (blocksRendered.load (std::memory_order_acquire) < nextTick)
+                {
+                    std::this_thread::sleep_for (std::chrono::microseconds (50));
+                    continue;
+                }
+
+                const auto start = threadCpuSeconds();
+                processor.timerTick();
+                cpuSeconds.store (cpuSeconds.load() + threadCpuSeconds() - start);
+                nextTick += blocksPerTick;
+            }
+        }
+
+        QuorlinAudioProcessor& processor;
+        const int blocksPerTick;
+        std::atomic<int64_t> blocksRendered { 0 };
+        std::atomic<double> cpuSeconds { 0.0 };
+        std::atomic<bool> running { true };
+        std::thread thread;
+    };
+
     void wholePlugin (benchmark::State& state)
     {
         const auto sampleRate = (double) state.range (0);
@@ -330,8 +404,11 @@ namespace
         const auto audio = oneSecondOfAudio (sampleRate);
         const auto blocksPerSecond = audio.getNumSamples() / blockSize;
 
+        const auto redraws = (int) state.range (2);
+        const auto blocksPerTick = redraws > 0 ? std::max (1, (int) std::lround (sampleRate / blockSize / redraws)) : 0;
+
         PreparedPlugin plugin (sampleRate, blockSize);
-        plugin.setEditorOpen (state.range (2) != 0);
+        plugin.setEditorOpen (redraws);
 
         // One untimed second first, so that first touches of memory and the
         // filling of every delay line do not count as the worst block.
@@ -349,6 +426,7 @@ namespace
         double worstBlock = 0.0;
         double cpuSeconds = 0.0;
         int64_t secondsOfAudio = 0;
+        TimerThread timer (plugin.processor, blocksPerTick);
 
         for (auto _ : state)
         {
@@ -358,6 +436,7 @@ namespace
             for (int k = 0; k < blocksPerSecond; ++k)
             {
                 plugin.renderBlock (audio, k);
+                timer.blockRendered();
 
                 const auto now = std::chrono::steady_clock::now();
                 const auto elapsed = std::chrono::duration<double> (now - blockEnd).count();
@@ -390,6 +469,7 @@ namespace
         state.counters["frame_vs_codec"] = frameBlock / median (bareFrameTimes);
         state.counters["worst_block"] = worstBlock / blockSeconds;
         state.counters["latency"] = plugin.processor.getLatencySamples();
+        state.counters["timer_share"] = timer.getCpuSeconds() / std::max (cpuSeconds, 1.0e-9);
     }
 
     /** Frame blocks with cold caches: tens of MB written before every block. */
@@ -400,7 +480,7 @@ namespace
         const auto audio = oneSecondOfAudio (sampleRate);
 
         PreparedPlugin plugin (sampleRate, blockSize);
-        plugin.setEditorOpen (state.range (2) != 0);
+        plugin.setEditorOpen ((int) state.range (2));
         plugin.renderAll (audio);
 
         ReferenceWork reference (audio, sampleRate, blockSize);
@@ -554,16 +634,16 @@ namespace
 // One iteration is one second of stereo audio.
 BENCHMARK (wholePlugin)
     ->Name ("Engine/Plugin")
-    ->ArgNames ({"rate", "block", "editor"})
-    ->ArgsProduct ({{48000, 96000}, {64, 128, 512, 1024}, {0, 1}})
+    ->ArgNames ({"rate", "block", "redraws"})
+    ->ArgsProduct ({{48000, 96000}, {64, 128, 512, 1024}, {0, 30, 60}})
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (frameBlockColdCache)
     ->Name ("Engine/FrameBlockColdCache")
-    ->ArgNames ({"rate", "block", "editor"})
-    ->ArgsProduct ({{48000, 96000}, {64}, {0, 1}})
+    ->ArgNames ({"rate", "block", "redraws"})
+    ->ArgsProduct ({{48000, 96000}, {64}, {0, 30}})
     ->Iterations (5)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (automatedBand)->Name ("Engine/AutomatedBand")->ArgNames ({"rate", "block"})->Args ({48000, 64})->Unit (benchmark::kMillisecond);
-BENCHMARK (instanceMemory)->Name ("Engine/InstanceMemory")->Iterations (1)->Repetitions (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceMemory)->Name ("Engine/InstanceMemoryInProcess")->Iterations (1)->Repetitions (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (bareCodecPerSecond)->Name ("Engine/BareOpus")->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({"rate", "block"})->Args ({96000, 512})->Unit (benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmark program (Release) and runs every benchmark in it. A
+# Builds the benchmark programs (Release) and runs every benchmark in them: the
+# one linked with the plug-in's library, then the one that loads the built
+# bundles through JUCE's hosting classes. A
 # first argument that is not a flag is a regular expression choosing the
 # benchmarks to run; any other argument is passed on to Google Benchmark,
 # e.g. --benchmark_filter=Codec or --benchmark_repetitions=5.
@@ -21,7 +23,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 
 HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
-    cmake --build "$build_dir" --target quorlin_benchmarks -j"$(nproc)"
+    cmake --build "$build_dir" --target quorlin_benchmarks quorlin_host_benchmarks -j"$(nproc)"
 
 args=("$@")
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
@@ -35,5 +37,9 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     display=(xvfb-run -a)
 fi
 
-HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
-    "${display[@]}" "$build_dir/benchmarks/quorlin_benchmarks" "${args[@]}"
+host_program=$(find "$build_dir/benchmarks" -type f -name quorlin_host_benchmarks -perm -u+x | head -n 1)
+
+for program in "$build_dir/benchmarks/quorlin_benchmarks" "$host_program"; do
+    HOME="$bench_home" XDG_CONFIG_HOME="$bench_home/.config" \
+        "${display[@]}" "$program" "${args[@]}"
+done

@@ -6,6 +6,7 @@
 #include "core/StateFormat.h"
 #include "core/Tuning.h"
 #include "core/ValueText.h"
+#include "platform/DesktopWarmUp.h"
 
 #include <algorithm>
 #include <array>
@@ -231,6 +232,9 @@ namespace hvk
 
     void PluginProcessor::timerTick()
     {
+        // Soon after the plug-in is made, long before a user opens its editor.
+        platform::warmUpDesktop();
+
         if (presetLoading)
             return;
 

@@ -73,6 +73,9 @@ namespace hvk
         points[pointTop].x = topPointX;
         impulse.clear();
         spectrum.clear();
+
+        // Both channels filter with the same FIR: its spectra are held once.
+        convolvers[1].shareImpulseResponseOf (&convolvers[0]);
     }
 
     //==============================================================================

@@ -59,7 +59,9 @@ namespace hvk
             throw;
         }
 
-        transformImpulse (ir);
+        if (filter == &irSpectra)
+            transformImpulse (ir);
+
         clear();
         return true;
     }
@@ -77,12 +79,17 @@ namespace hvk
         scratch.setSize (fftSize);
 
         inputSpectra.resize ((size_t) numPartitions);
-        irSpectra.resize ((size_t) numPartitions);
+        const auto sharing = filterSource != nullptr && filterSource != this && filterSource->numPartitions == numPartitions
+                             && filterSource->numBins == numBins && filterSource->irLength == irLength;
+        filter = sharing ? &filterSource->irSpectra : &irSpectra;
+        irSpectra.resize (sharing ? 0 : (size_t) numPartitions);
 
         for (int p = 0; p < numPartitions; ++p)
         {
             inputSpectra[(size_t) p].setSize (numBins);
-            irSpectra[(size_t) p].setSize (numBins);
+
+            if (! sharing)
+                irSpectra[(size_t) p].setSize (numBins);
         }
 
         if (tail != nullptr)
@@ -102,7 +109,7 @@ namespace hvk
 
     bool FastConv::setImpulseResponse (const float* ir, int newIrLength) noexcept
     {
-        if (numPartitions == 0 || ir == nullptr || newIrLength != irLength)
+        if (numPartitions == 0 || ir == nullptr || newIrLength != irLength || filter != &irSpectra)
             return false;
 
         transformImpulse (ir);
@@ -113,6 +120,15 @@ namespace hvk
     bool FastConv::copyImpulseResponseFrom (const FastConv& other) noexcept
     {
         if (numPartitions == 0 || other.numPartitions != numPartitions || other.partitionSize != partitionSize)
+            return false;
+
+        if (filter == &other.irSpectra)
+        {
+            nextTailReady = false;
+            return true;
+        }
+
+        if (filter != &irSpectra)
             return false;
 
         for (int p = 0; p < numPartitions; ++p)
@@ -159,6 +175,7 @@ namespace hvk
         fft.reset();
         inputSpectra.clear();
         irSpectra.clear();
+        filter = &irSpectra;
         partitionSize = 0;
         fftSize = 0;
         numPartitions = 0;
@@ -205,7 +222,7 @@ namespace hvk
 
             // The block so far, zero-padded, joins the older blocks' share.
             transformInputBlock();
-            vec::complexMultiplyAddTo (inputSpectra[(size_t) current].getSplit(), irSpectra[0].getSplit(),
+            vec::complexMultiplyAddTo (inputSpectra[(size_t) current].getSplit(), (*filter)[0].getSplit(),
                                        tail->getSplit(), accumulator.getSplit(), numBins);
             fft->inverseFromBins (accumulator, scratch.getData());
 
@@ -234,14 +251,14 @@ namespace hvk
         {
             // The older blocks' share was made ahead: only the block just completed remains.
             nextTailReady = false;
-            vec::complexMultiplyAddTo (irSpectra[1].getSplit(), inputSpectra[(size_t) olderBlock (1)].getSplit(),
+            vec::complexMultiplyAddTo ((*filter)[1].getSplit(), inputSpectra[(size_t) olderBlock (1)].getSplit(),
                                        nextTail->getSplit(), tail->getSplit(), numBins);
             return;
         }
 
         tail->clear();
         for (int age = 1; age < numPartitions; ++age)
-            vec::complexMultiplyAdd (irSpectra[(size_t) age].getSplit(), inputSpectra[(size_t) olderBlock (age)].getSplit(),
+            vec::complexMultiplyAdd ((*filter)[(size_t) age].getSplit(), inputSpectra[(size_t) olderBlock (age)].getSplit(),
                                      tail->getSplit(), numBins);
     }
 
@@ -254,7 +271,7 @@ namespace hvk
         // blocks complete now sit one age further back than they do now.
         nextTail->clear();
         for (int age = 1; age + 1 < numPartitions; ++age)
-            vec::complexMultiplyAdd (irSpectra[(size_t) age + 1].getSplit(), inputSpectra[(size_t) olderBlock (age)].getSplit(),
+            vec::complexMultiplyAdd ((*filter)[(size_t) age + 1].getSplit(), inputSpectra[(size_t) olderBlock (age)].getSplit(),
                                      nextTail->getSplit(), numBins);
 
         nextTailReady = true;
@@ -290,7 +307,7 @@ namespace hvk
 
                 accumulator.clear();
                 for (int age = 0; age < numPartitions; ++age)
-                    vec::complexMultiplyAdd (irSpectra[(size_t) age].getSplit(), inputSpectra[(size_t) olderBlock (age)].getSplit(),
+                    vec::complexMultiplyAdd ((*filter)[(size_t) age].getSplit(), inputSpectra[(size_t) olderBlock (age)].getSplit(),
                                              accumulator.getSplit(), numBins);
 
                 fft->inverseFromBins (accumulator, scratch.getData());

@@ -65,6 +65,15 @@ namespace hvk
             changing nothing, when the sizes differ. */
         bool copyImpulseResponseFrom (const FastConv& other) noexcept;
 
+        /** Makes this convolver filter with the spectra of `source` instead of
+            holding its own copy, from its next prepare on, whenever `source` is
+            then prepared with the same sizes (prepare `source` first): two
+            channels of one equaliser hold their FIR's spectra once. `source`
+            must outlive this convolver; setImpulseResponse then refuses, and
+            copyImpulseResponseFrom (source) only notes that the filter changed.
+            Null holds a copy again. Prepare time. */
+        void shareImpulseResponseOf (FastConv* source) noexcept { filterSource = source; }
+
         /** Silences the input history; the filter is kept. */
         void clear() noexcept;
 
@@ -120,6 +129,8 @@ namespace hvk
         int position = 0;
         AlignedBuffer scratch;
         std::vector<SplitComplexBuffer> irSpectra;
+        FastConv* filterSource = nullptr; ///< only read from
+        std::vector<SplitComplexBuffer>* filter = &irSpectra; ///< irSpectra, or those of filterSource
         std::unique_ptr<SplitComplexBuffer> tail;
         AlignedBuffer overlap;
 

@@ -118,19 +118,13 @@ namespace hvk
         outRing.clear();
         result.clear();
         lastMax = -1.0f;
-        analysisWaiting = false;
+        staleSamples = 0;
         handOverResult();
     }
 
     //==============================================================================
-    void SpectrumAnalyzer::push (const float* dry, const float* out, int count, bool mayAnalyse) noexcept
+    void SpectrumAnalyzer::push (const float* dry, const float* out, int count) noexcept
     {
-        if (analysisWaiting && mayAnalyse)
-        {
-            analysisWaiting = false;
-            analyseFrame();
-        }
-
         while (count > 0)
         {
             const auto chunk = std::min ({ fftSize - ringPos, count, hop - hopCounter });
@@ -141,6 +135,7 @@ namespace hvk
             dry += chunk;
             out += chunk;
             count -= chunk;
+            staleSamples = std::max (0, staleSamples - chunk);
 
             ringPos += chunk;
             if (ringPos >= fftSize)
@@ -151,12 +146,22 @@ namespace hvk
             {
                 hopCounter = 0;
 
-                if (mayAnalyse)
+                if (staleSamples == 0)
                     analyseFrame();
-                else
-                    analysisWaiting = true;
             }
         }
+    }
+
+    void SpectrumAnalyzer::skip (int64_t count) noexcept
+    {
+        if (count <= 0)
+            return;
+
+        // Hops stay where they would have been, so the frames after the gap
+        // are the ones an unbroken stream would have given.
+        ringPos = (int) ((ringPos + count) % fftSize);
+        hopCounter = (int) ((hopCounter + count) % hop);
+        staleSamples = fftSize;
     }
 
     void SpectrumAnalyzer::windowRingInto (const AlignedBuffer& ring, SplitComplexBuffer& spectrum) noexcept

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,15 +18,16 @@ namespace hvk
         reference: the difference of their levels (20 × log10 of the power,
         so twice its decibel value), never below 0, falling slowly.
 
-        The render thread pushes both signals; each time a hop of samples has
-        arrived it analyses the last fftSize samples of each (Blackman-Harris
-        window) and, when the result is worth showing, hands it over to the
-        reader through a lock-free triple buffer: the reader always sees one
-        whole result, never half of two. The message thread takes the newest
-        result (takeNewResult) and turns it into a display curve.
+        The analysing thread pushes both signals; each time a hop of samples
+        has arrived it analyses the last fftSize samples of each
+        (Blackman-Harris window) and, when the result is worth showing, hands
+        it over to the reader through a lock-free triple buffer: the reader
+        always sees one whole result, never half of two, even from another
+        thread. The reader takes the newest result (takeNewResult) and turns it
+        into a display curve.
 
         Sizing (setFFTSize) allocates and must not run while either side
-        works; setSampleRateAndRate and clear belong to prepare time. */
+        works; setSampleRateAndRate and clear belong to the analysing side. */
     class SpectrumAnalyzer
     {
     public:
@@ -51,36 +53,37 @@ namespace hvk
 
         /** Empties both rings and the result and offers the (silent) result to
             the reader, so that the first analysis after it is always shown.
-            Prepare time or render thread; no allocation. */
+            Analysing side; no allocation. */
         void clear() noexcept;
 
-        /** Feeds count samples of the dry reference and of the output, analysing
-            whenever a hop completes. Without mayAnalyse (a block that already
-            carries other heavy work) a completed hop's analysis waits for the
-            next call that may, where it runs first; the next hop still counts
-            from where this one completed. Render thread; no allocation, no locks. */
-        void push (const float* dry, const float* out, int count, bool mayAnalyse = true) noexcept;
+        /** Feeds count samples of the dry reference and of the output,
+            analysing whenever a hop completes. Analysing side; no allocation,
+            no locks. */
+        void push (const float* dry, const float* out, int count) noexcept;
 
-        /** True while a completed hop waits for its analysis. */
-        bool isAnalysisWaiting() const noexcept { return analysisWaiting; }
+        /** Accounts for count samples that were lost on their way: hops keep
+            counting as if they had been pushed, and no analysis runs until
+            the rings hold fftSize samples from after the gap again (the
+            frames in between are dropped). Analysing side. */
+        void skip (int64_t count) noexcept;
 
-        /** One analysis of the last fftSize samples of both rings. Render thread. */
+        /** One analysis of the last fftSize samples of both rings. Analysing side. */
         void analyseFrame() noexcept;
 
         /** Takes the newest handed-over result, if one came since the last call.
-            Message thread. @returns true when there was one. */
+            Reader side. @returns true when there was one. */
         bool takeNewResult() noexcept;
 
         /** The display curve of the result taken last: about `count` points
             log-spaced from minHz to maxHz (Hz), smoothed where bins are dense
-            and peak-held where they are sparse. Message thread; allocates only
+            and peak-held where they are sparse. Reader side; allocates only
             when `points` must grow. */
         void computeDisplayCurve (std::vector<SpectrumPoint>& points, float minHz, float maxHz, int count) const;
 
-        /** The render side's running result (fftSize / 2 + 1 bins). Render thread. */
+        /** The analysing side's running result (fftSize / 2 + 1 bins). */
         const float* getResult() const noexcept { return result.getData(); }
 
-        /** The result taken last by takeNewResult (fftSize / 2 + 1 bins). Message thread. */
+        /** The result taken last by takeNewResult (fftSize / 2 + 1 bins). Reader side. */
         const float* getTakenResult() const noexcept { return shared[(size_t) frontSlot].levels.getData(); }
 
         int getFFTSize() const noexcept { return fftSize; }
@@ -95,7 +98,7 @@ namespace hvk
         void windowRingInto (const AlignedBuffer& ring, SplitComplexBuffer& spectrum) noexcept;
         void handOverResult() noexcept;
 
-        /** One slot of the triple buffer between the render and message threads. */
+        /** One slot of the triple buffer between the analysing and reading sides. */
         struct SharedResult
         {
             AlignedBuffer levels;
@@ -110,7 +113,7 @@ namespace hvk
         int hop = 1;
         double rate = 0.0;
         float lastMax = -1.0f;
-        bool analysisWaiting = false;
+        int staleSamples = 0; // samples still to push after a gap before a frame is whole again
         AlignedBuffer dryRing;
         AlignedBuffer outRing;
         AlignedBuffer frameBuffer { 8192 };
@@ -124,8 +127,8 @@ namespace hvk
         std::unique_ptr<RealFFT> fft;
 
         std::array<SharedResult, 3> shared;
-        int backSlot = 0;  // render side
-        int frontSlot = 1; // message side
+        int backSlot = 0;  // analysing side
+        int frontSlot = 1; // reader side
         std::atomic<int> handOver { 2 };
     };
 } // namespace hvk

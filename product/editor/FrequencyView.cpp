@@ -100,7 +100,10 @@ FrequencyView::FrequencyView (hvk::PluginEditor& ownerEditorToUse)
         rulerColour = juce::Colour (getColor (hvk::colorid::dispruler.getText()));
         gridImage.reset();
         repaint();
-        setOpaque (false);
+
+        // An opaque display background covers the view: the editor behind it
+        // need not paint at each spectrum frame.
+        setOpaque (backgroundColour.isOpaque());
 
     analyzerTree = getChildTree (QuorlinIdentifiers::analyzer);
         analyzerTree.addListener (this);
@@ -348,27 +351,20 @@ void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height
         curveY.resize (curveGains.size());
         bandGainAxis.valuesToPixels (curveGains.data(), curveY.data(), static_cast<int> (curveGains.size()));
 
-        curvePath.clear();
-        curvePath.startNewSubPath (curveX[0], curveY[0]);
-
-        for (size_t k = 1; k < curveX.size(); ++k)
-            curvePath.lineTo (curveX[k], curveY[k]);
-
-        // The line stops short of the dots.
-        juce::Path clip;
-        clip.addRectangle (-5.0f, -5.0f, width + 10.0f, height + 10.0f);
-
+        // The line stops short of the dots. Cut out of the path rather than
+        // clipped away: a clip region of the view minus eleven ellipses costs
+        // the software renderer its edge tables anew at every frame.
+        curveGaps.clear();
         for (size_t i = 0; i < bandPoints.size(); ++i)
         {
             const float radius = static_cast<int> (i) == hoveredBand ? 5.0f : 4.5f;
-            clip.addEllipse (bandPoints[i].first - radius, bandPoints[i].second - radius, 2.0f * radius, 2.0f * radius);
+            curveGaps.push_back ({ bandPoints[i].first, bandPoints[i].second, radius });
         }
 
-        clip.setUsingNonZeroWinding (false);
+        curvePath.clear();
+        addCurveOutsideGaps (curvePath, curveX, curveY, curveGaps);
 
-        juce::Graphics::ScopedSaveState savedState (g);
-        g.reduceClipRegion (clip);
-    g.setColour (juce::Colour (getColor (QuorlinIdentifiers::eqline.getText())));
+        g.setColour (juce::Colour (getColor (QuorlinIdentifiers::eqline.getText())));
         g.strokePath (curvePath, juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/BandCurve.h"
+
 #include "dsp/MonotoneSpline.h"
 #include "dsp/SpectrumPoint.h"
 #include "gui/graph/DisplayAxisParameterRange.h"
@@ -176,6 +178,7 @@ private:
         std::vector<float> curveY;
         juce::Path spectrumPath;
         juce::Path curvePath;
+        std::vector<CurveGap> curveGaps;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyView)
 };

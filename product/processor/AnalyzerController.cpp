@@ -35,12 +35,9 @@ void AnalyzerController::prepare (double hostSampleRate, float analysesPerSecond
     sampleRate.store (hostSampleRate, std::memory_order_relaxed);
     rate.store (analysesPerSecond, std::memory_order_relaxed);
 
-    // One handed over but not taken up yet takes the rates when it is.
+    // One handed over but not taken up yet starts afresh when it is.
     if (inUse != nullptr)
-    {
-        inUse->analyzer.setSampleRateAndRate (hostSampleRate, analysesPerSecond);
-        inUse->analyzer.clear();
-    }
+        inUse->requestClear();
 }
 
 void AnalyzerController::followEditors (int editorsOpen)
@@ -76,7 +73,7 @@ void AnalyzerController::followHandOver() noexcept
 
         // Made with the rates of its time; a prepare may have come since.
         if (inUse != nullptr)
-            inUse->analyzer.setSampleRateAndRate (getSampleRate(), getRate());
+            inUse->requestClear();
     }
 
     if (inUse != nullptr && wantedBack.load (std::memory_order_acquire))
@@ -86,12 +83,12 @@ void AnalyzerController::followHandOver() noexcept
     }
 }
 
-void AnalyzerController::feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples, bool mayAnalyse) noexcept
+void AnalyzerController::feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples) noexcept
 {
     followHandOver();
 
     if (inUse != nullptr)
-        inUse->feed (dry, mix, numSamples, mayAnalyse);
+        inUse->feed (dry, mix, numSamples);
 }
 
 juce::var AnalyzerController::curveToBlob (const std::vector<hvk::SpectrumPoint>& curve)
@@ -107,7 +104,12 @@ bool AnalyzerController::publish (const juce::ValueTree& paramsNode)
     if (static_cast<int> (paramsNode[hvk::id::editorsopen]) <= 0)
         return false;
 
-    if (made == nullptr || ! made->analyzer.takeNewResult())
+    if (made == nullptr)
+        return false;
+
+    made->analyseArrived (getSampleRate(), getRate());
+
+    if (! made->analyzer.takeNewResult())
         return false;
 
     made->updateCurve();

@@ -9,9 +9,9 @@
 #include <atomic>
 
 /** The processor's spectrum analyzer and its tree node: the render thread
-    feeds it each block; the processor's timer publishes the newest result as
-    the `vd` blob of `analyzer/analyzerresult` and stamps `analyzer.timestamp`.
-    Owned by QuorlinAudioProcessor.
+    feeds it each block; the processor's timer analyses what has arrived,
+    publishes the newest result as the `vd` blob of `analyzer/analyzerresult`
+    and stamps `analyzer.timestamp`. Owned by QuorlinAudioProcessor.
 
     The analyzer works, and its buffers exist, only while an editor is open.
     The message thread makes it (followEditors) and hands it to the render
@@ -36,8 +36,9 @@ public:
         second, 1 to 250. */
     static float analysisRateFor (const juce::var& guiRate) noexcept;
 
-    /** Takes the host rate (Hz) and the analyses per second (1 to 250) and
-        clears the analyzer, when there is one. Allocates nothing, so it is
+    /** Takes the host rate (Hz) and the analyses per second (1 to 250); the
+        analyzer, when there is one, starts afresh with them from the next
+        block on. Allocates nothing, so it is
         also safe on the render thread between blocks (the engine's reset at
         the end of a fade into bypass). The thread that prepares the processor. */
     void prepare (double hostSampleRate, float analysesPerSecond) noexcept;
@@ -47,14 +48,14 @@ public:
         none open, asks for it back; frees one the render thread gave back. */
     void followEditors (int editorsOpen);
 
-    /** Feeds one block: the aligned dry signal and the mix. Without
-        mayAnalyse a hop that completes waits for the next block that may.
-        Takes up an analyzer handed over and gives back one asked for.
-        Render thread; no allocation. */
-    void feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples, bool mayAnalyse = true) noexcept;
+    /** Feeds one block: the aligned dry signal and the mix, copied for the
+        message thread to analyse. Takes up an analyzer handed over and gives
+        back one asked for. Render thread; no allocation, no waiting. */
+    void feed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& mix, int numSamples) noexcept;
 
     /** The timer's publication step. Does nothing unless `editorsopen` of
-        paramsNode is above 0 and the analyzer has a new result; then writes the
+        paramsNode is above 0; then analyses what the render thread fed since
+        the last step and, when that gave a new result, writes the
         display curve as `vd` (void for an empty curve) and the high-resolution
         clock in ms as `analyzer.timestamp`, without undo. Message thread.
         @returns true when it published. */

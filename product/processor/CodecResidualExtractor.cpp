@@ -13,7 +13,7 @@ struct CodecResidualExtractor::CodecState
     static constexpr int ringMask = ringLength - 1;
 
     /** Samples per channel handled in one pass; longer blocks are split. */
-    static constexpr int chunkLength = 2048;
+    static constexpr int chunkLength = 1024;
 
     /** The frame being gathered, one row per channel. A mono stream is
         written to both rows so a later change to stereo finds sound in both. */

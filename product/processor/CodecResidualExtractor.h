@@ -43,8 +43,8 @@ public:
     static constexpr int minModeRate = 44100;
     static constexpr int maxModeRate = 96000;
 
-    /** Bytes one encoded frame may take. */
-    static constexpr int packetCapacity = 8192;
+    /** Bytes one encoded frame may take: the codec's largest packet. */
+    static constexpr int packetCapacity = 1275;
 
     /** Allocates the buffers; the coders are made by the first prepare(),
         until which process() yields silence. Resolution starts at 0.5. */

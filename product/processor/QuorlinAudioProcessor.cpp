@@ -254,9 +254,7 @@ void QuorlinAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::add (mixBuffer.getWritePointer (c), dry.getReadPointer (c), processedBuffer.getReadPointer (c), numSamples);
 
-    // The block that completed a codec frame carries enough: an analysis due
-    // in it waits for the next block.
-    analyzerController->feed (dry, mixBuffer, numSamples, ! codec->completedFrame());
+    analyzerController->feed (dry, mixBuffer, numSamples);
 
     applyListenCrossfade (buffer, numChannels, numSamples);
 

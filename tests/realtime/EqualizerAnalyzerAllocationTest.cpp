@@ -1,5 +1,6 @@
 // The equaliser's redesign and filtering and the analyzer's feed run on the
-// render thread: none of them may allocate.
+// render thread: none of them may allocate. (The analysis itself runs on the
+// message thread.)
 #include "realtime/AllocationCounter.h"
 
 #include "dsp/EqualizerController.h"
@@ -44,7 +45,11 @@ TEST (EqualizerAnalyzerAllocation, RedesignFilteringAndAnalysisNeverAllocate)
         EXPECT_EQ (allocations, 0) << "block " << blockIndex;
     }
 
-    EXPECT_TRUE (analyzer.getAnalyzer()->analyzer.takeNewResult());
+    // What was fed arrives whole at the message thread's analysis.
+    auto* delta = analyzer.getAnalyzer();
+    delta->analyseArrived (48000.0, 250.0);
+    EXPECT_TRUE (delta->analyzer.takeNewResult());
+    EXPECT_GT (delta->analyzer.getTakenResult()[(int) std::lround (0.03 / (2.0 * M_PI) * 8192)], 50.0f);
 
     // The end of a bypass fade prepares again on the render thread, with the same sizes.
     eq.setBandGain (3, 6.0f);

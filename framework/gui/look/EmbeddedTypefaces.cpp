@@ -1,5 +1,7 @@
 #include "gui/look/EmbeddedTypefaces.h"
 
+#include "platform/MemoryTypeface.h"
+
 #include <MevolaFontData.h>
 
 namespace hvk
@@ -9,7 +11,7 @@ namespace hvk
         juce::Typeface::Ptr loadFace (EmbeddedTypefaces::Face face)
         {
             const auto file = EmbeddedTypefaces::getFontFile (face);
-            return juce::Typeface::createSystemTypefaceFor (file.data, file.size);
+            return MemoryTypeface::create (file.data, file.size);
         }
     } // namespace
 

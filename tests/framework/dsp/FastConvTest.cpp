@@ -269,6 +269,39 @@ TEST (FastConv, CopiedFilterSpectraFilterTheSame)
     EXPECT_EQ (run (copy, input, { 100 }), run (source, input, { 100 }));
 }
 
+TEST (FastConv, ASharedFilterFiltersTheSameAndFollowsItsSource)
+{
+    const auto ir = randomSignal (1000, 16);
+    const auto newIr = randomSignal (1000, 17);
+    const auto input = randomSignal (1500, 18);
+    const std::vector<float> placeholder (1000, 0.0f);
+
+    for (const bool lowLatency : { true, false })
+    {
+        SCOPED_TRACE (lowLatency ? "low latency" : "buffered");
+        hvk::FastConv source (lowLatency), sharing (lowLatency), otherSize (lowLatency), reference (lowLatency);
+        sharing.shareImpulseResponseOf (&source);
+        otherSize.shareImpulseResponseOf (&source);
+
+        source.prepare (128, ir.data(), 1000, 0);
+        sharing.prepare (128, placeholder.data(), 1000, 0);
+        otherSize.prepare (256, ir.data(), 1000, 0); // sizes differ: holds its own copy
+        reference.prepare (128, ir.data(), 1000, 0);
+
+        EXPECT_EQ (run (sharing, input, { 100 }), run (reference, input, { 100 }));
+        EXPECT_TRUE (otherSize.setImpulseResponse (ir.data(), 1000)) << "other sizes: a filter of its own";
+
+        // A new filter on the source reaches the sharing one; it cannot be given one of its own.
+        EXPECT_FALSE (sharing.setImpulseResponse (newIr.data(), 1000));
+        ASSERT_TRUE (source.setImpulseResponse (newIr.data(), 1000));
+        EXPECT_TRUE (sharing.copyImpulseResponseFrom (source));
+        ASSERT_TRUE (reference.setImpulseResponse (newIr.data(), 1000));
+        sharing.clear();
+        reference.clear();
+        EXPECT_EQ (run (sharing, input, { 64, 100 }), run (reference, input, { 64, 100 }));
+    }
+}
+
 TEST (FastConv, TheOtherProcessCallFollowsTheConstructedMode)
 {
     const auto ir = randomSignal (200, 16);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 TEST (BandCurve, SamplesEveryStepAcrossTheWidthAndNoneWithoutOne)
@@ -36,5 +37,60 @@ TEST (BandCurve, SamplesEveryStepAcrossTheWidthAndNoneWithoutOne)
     {
         sampleBandCurve (e.knots, e.width, bandCurveSampleStep, xs, values);
         EXPECT_TRUE (xs.empty() && values.empty()) << e.what;
+    }
+}
+
+TEST (BandCurve, TheLineStopsOnTheCirclesOfTheGaps)
+{
+    // A horizontal line at y = 10 sampled every 2 px from x = 0 to 40; each
+    // case: the gaps, and the stretches [start, end] of x the path draws.
+    struct Case
+    {
+        std::vector<quorlin::CurveGap> gaps;
+        std::vector<std::pair<float, float>> stretches;
+    };
+
+    const Case cases[] = {
+        { {}, { { 0.0f, 40.0f } } },
+        { { { 11.0f, 10.0f, 4.5f } }, { { 0.0f, 6.5f }, { 15.5f, 40.0f } } },                            // cut at the circle, inside a segment
+        { { { 11.0f, 10.0f, 4.5f }, { 30.0f, 10.0f, 5.0f } }, { { 0.0f, 6.5f }, { 15.5f, 25.0f }, { 35.0f, 40.0f } } },
+        { { { 0.0f, 10.0f, 3.0f }, { 40.0f, 10.0f, 3.0f } }, { { 3.0f, 37.0f } } },                       // both ends inside
+        { { { 20.0f, 12.0f, 3.0f } }, { { 0.0f, 20.0f - std::sqrt (5.0f) }, { 20.0f + std::sqrt (5.0f), 40.0f } } }, // off-centre: a chord
+        { { { 20.0f, 20.0f, 4.0f } }, { { 0.0f, 40.0f } } },                                               // missed
+        { { { 12.0f, 10.0f, 4.0f }, { 15.0f, 10.0f, 4.0f } }, { { 0.0f, 8.0f }, { 19.0f, 40.0f } } },     // overlapping gaps
+    };
+
+    std::vector<float> xs, ys;
+    for (int k = 0; k <= 20; ++k)
+    {
+        xs.push_back (2.0f * (float) k);
+        ys.push_back (10.0f);
+    }
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE ("case " + std::to_string (i));
+        juce::Path path;
+        quorlin::addCurveOutsideGaps (path, xs, ys, cases[i].gaps);
+
+        std::vector<std::pair<float, float>> drawn;
+        for (juce::Path::Iterator it (path); it.next();)
+        {
+            if (it.elementType == juce::Path::Iterator::startNewSubPath)
+                drawn.push_back ({ it.x1, it.x1 });
+            else if (it.elementType == juce::Path::Iterator::lineTo)
+            {
+                ASSERT_FALSE (drawn.empty());
+                EXPECT_NEAR (it.y1, 10.0f, 1e-5f);
+                drawn.back().second = it.x1;
+            }
+        }
+
+        ASSERT_EQ (drawn.size(), cases[i].stretches.size());
+        for (size_t s = 0; s < drawn.size(); ++s)
+        {
+            EXPECT_NEAR (drawn[s].first, cases[i].stretches[s].first, 1e-4f) << s;
+            EXPECT_NEAR (drawn[s].second, cases[i].stretches[s].second, 1e-4f) << s;
+        }
     }
 }

@@ -143,36 +143,47 @@ TEST_F (AnalyzerControllerTest, EditorsOpeningAndClosingBetweenBlocksLeaveOneAna
     }
 }
 
-TEST_F (AnalyzerControllerTest, AHopDueInAFrameBlockIsAnalysedFirstInTheNextBlock)
+TEST_F (AnalyzerControllerTest, TheRenderThreadOnlyFeedsTheMessageThreadAnalyses)
 {
     setEditorsOpen (1);
+    feedSilentBlock();
+    ASSERT_TRUE (controller.publish (params)) << "the cleared result first";
+
+    // A second of blocks holds 30 hops, but the render thread analyses none of them.
     auto& analyzer = controller.getAnalyzer()->analyzer;
-    const auto hop = analyzer.getHop();
-    ASSERT_EQ (hop, 1600);
+    feedOneSecondOfSine (1000.0);
+    EXPECT_FALSE (analyzer.takeNewResult());
+    for (int i = 0; i < analyzer.getNumBins(); ++i)
+        ASSERT_EQ (analyzer.getResult()[i], 0.0f) << i;
 
-    const auto sine = block (1000.0, 0, false);
+    // The timer's step analyses everything that arrived.
+    ASSERT_TRUE (controller.publish (params));
+    const auto bin = (int) std::lround (1000.0 / sampleRate * analyzer.getFFTSize());
+    EXPECT_GT (analyzer.getTakenResult()[bin], 50.0f);
+    EXPECT_FALSE (controller.publish (params));
+}
+
+TEST_F (AnalyzerControllerTest, AMessageThreadFarBehindLosesTheOldestFramesAndNothingWaits)
+{
+    setEditorsOpen (1);
+    feedSilentBlock();
+    controller.publish (params);
+
+    // A ring's worth of a 1 kHz difference, then (the newest) a 5 kHz one for
+    // more than a ring's worth, with no timer step in between: the 1 kHz
+    // samples are lost, and the frames shown are those of the 5 kHz audio.
     const auto silence = block (0.0, 0, true);
-    analyzer.takeNewResult();
+    int offset = 0;
+    for (; offset < DeltaAnalyzer::ringLength; offset += blockSize)
+        controller.feed (silence, block (1000.0, offset, false), blockSize);
+    for (int end = offset + DeltaAnalyzer::ringLength + 12000; offset < end; offset += blockSize)
+        controller.feed (silence, block (5000.0, offset, false), blockSize);
 
-    // 480-sample blocks: the hop completes in the fourth, a frame block.
-    for (int k = 0; k < 3; ++k)
-        controller.feed (silence, sine, blockSize);
-    controller.feed (silence, sine, blockSize, false);
-
-    EXPECT_TRUE (analyzer.isAnalysisWaiting());
-    EXPECT_FALSE (analyzer.takeNewResult());
-
-    // The next block may: the waiting analysis runs first.
-    controller.feed (silence, sine, blockSize);
-    EXPECT_FALSE (analyzer.isAnalysisWaiting());
-    EXPECT_TRUE (analyzer.takeNewResult());
-
-    // The next hop still counts from where the waiting one completed: 1600
-    // samples after it, inside the seventh block.
-    controller.feed (silence, sine, blockSize);
-    EXPECT_FALSE (analyzer.takeNewResult());
-    controller.feed (silence, sine, blockSize);
-    EXPECT_TRUE (analyzer.takeNewResult());
+    ASSERT_TRUE (controller.publish (params));
+    const auto& analyzer = controller.getAnalyzer()->analyzer;
+    const auto binOf = [&] (double hz) { return (int) std::lround (hz / sampleRate * analyzer.getFFTSize()); };
+    EXPECT_GT (analyzer.getTakenResult()[binOf (5000.0)], 50.0f);
+    EXPECT_LT (analyzer.getTakenResult()[binOf (1000.0)], 20.0f) << "no frame of the lost samples";
 }
 
 TEST_F (AnalyzerControllerTest, BlobPacksSixteenByteRecordsWithZeroPadding)
@@ -237,12 +248,11 @@ TEST_F (AnalyzerControllerTest, PrepareClearsAndTakesTheRedrawRate)
     EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 1600);
 
     controller.prepare (96000.0, 250.0f);
-
     EXPECT_EQ (controller.getRate(), 250.0);
-    EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 384);
 
     // The cleared (silent) result is published first after a prepare.
     ASSERT_TRUE (controller.publish (params));
+    EXPECT_EQ (controller.getAnalyzer()->analyzer.getHop(), 384);
     for (const auto& point : controller.getAnalyzer()->curve)
         ASSERT_EQ (point.level, 0.0f) << point.frequency;
 }
@@ -254,6 +264,7 @@ TEST_F (AnalyzerControllerTest, AnAnalyzerMadeBeforeAPrepareTakesItsRatesWhenTak
     EXPECT_EQ (controller.getAnalyzer()->analyzer.getHop(), 1600) << "made at the earlier rates";
 
     feedSilentBlock();
+    controller.publish (params);
     EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getHop(), 384);
     EXPECT_EQ (controller.getAnalyzerInUse()->analyzer.getSampleRate(), 96000.0);
 }
@@ -267,9 +278,12 @@ TEST_F (AnalyzerControllerTest, BlocksLongerThanTheStagingAreFedInPieces)
     for (int i = 0; i < 1600; ++i)
         mix.setSample (0, i, 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * i / sampleRate));
 
-    controller.getAnalyzer()->analyzer.takeNewResult();
-    controller.feed (dry, mix, 1600);
-    EXPECT_TRUE (controller.getAnalyzer()->analyzer.takeNewResult());
+    controller.feed (dry, mix, 1);
+    ASSERT_TRUE (controller.publish (params)) << "the cleared result first";
+
+    // 1 + 1599 samples: a hop.
+    controller.feed (dry, mix, 1599);
+    EXPECT_TRUE (controller.publish (params));
 }
 
 TEST (AnalyzerControllerRate, GuiRateIsReadAsANumberAndClamped)
@@ -294,4 +308,97 @@ TEST_F (AnalyzerControllerTest, PublicationRestoresAResultNodeThatAStateRestoreR
 
     ASSERT_TRUE (controller.publish (params));
     EXPECT_TRUE (resultNode()[hvk::id::vd].isBinaryData());
+}
+
+TEST_F (AnalyzerControllerTest, TheSameAudioGivesTheSamePublishedFrames)
+{
+    // Tones and noise, with a tone and more noise added to the mix; 480-sample
+    // stereo blocks at 48 kHz and 30 analyses a second (hop 1600). Each row:
+    // the block after which a frame was published, and what its `vd` records
+    // hold: their count, the sum of their levels and the levels at about 190 Hz, 3.1 kHz and 12 kHz.
+    struct Frame
+    {
+        int block;
+        int records;
+        double levelSum;
+        float level300, level561, level700;
+    };
+
+    const Frame expected[] = {
+        { 0, 748, 0.0, 0.0f, 0.0f, 0.0f },
+        { 3, 748, 20.078165180813812, 0.00197817222f, 0.0f, 0.0f },
+        { 6, 748, 427.25371346168282, 0.0f, 32.8261032f, 0.0f },
+        { 9, 748, 516.43555254274554, 0.0f, 34.8250961f, 0.0f },
+        { 13, 748, 537.72302250813345, 0.045884341f, 34.1348686f, 0.0f },
+        { 16, 748, 423.97561437368631, 8.06954904e-06f, 33.4446411f, 0.0f },
+        { 19, 748, 377.25730880839461, 0.0457993783f, 32.7544136f, 0.0f },
+        { 23, 748, 352.4241251698046, 0.00618936913f, 32.0641861f, 0.0f },
+        { 26, 748, 339.73504996367035, 0.0f, 31.3739605f, 0.0f },
+        { 29, 748, 330.39959069754332, 0.0290495623f, 30.6837349f, 0.0f },
+        { 33, 748, 327.6480827090636, 0.057614401f, 29.9935093f, 0.0f },
+        { 36, 748, 320.21776619143475, 0.0f, 29.3032837f, 0.0f },
+        { 39, 748, 314.07300888158989, 0.406936079f, 28.6130581f, 0.0f },
+        { 43, 748, 299.09523471052057, 0.023018375f, 27.9228325f, 0.0f },
+        { 46, 748, 301.3769832872199, 0.034805771f, 27.2326069f, 0.0f },
+        { 49, 748, 290.73353090256296, 0.0757761747f, 26.5423813f, 0.0f },
+        { 53, 748, 283.33958829171911, 0.0f, 25.8521557f, 0.0f },
+        { 56, 748, 275.25441623772167, 0.0317511894f, 25.1619301f, 0.0f },
+        { 59, 748, 273.30607520120338, 0.0442113243f, 24.4717045f, 0.0f },
+        { 63, 748, 264.8812914201157, 0.0f, 23.7814789f, 0.0f },
+        { 66, 748, 259.55021411074813, 0.0164945833f, 23.0912533f, 0.376571655f },
+        { 69, 748, 250.58398341818031, 0.017556062f, 22.4010277f, 0.0f },
+        { 73, 748, 250.32380353286226, 0.0f, 21.7108021f, 0.0f },
+        { 76, 748, 247.15838033261025, 0.111011423f, 21.0205765f, 0.0f },
+        { 79, 748, 237.45422645375584, 0.0f, 20.3303509f, 0.0f },
+        { 83, 748, 230.16796917318425, 0.0f, 19.6401253f, 0.0f },
+        { 86, 748, 234.60294110428367, 1.02403045f, 18.9498997f, 0.0f },
+        { 89, 748, 227.5030445389209, 0.559939563f, 18.2596741f, 0.0f },
+        { 93, 748, 218.92660215327223, 0.28852275f, 17.5694485f, 0.0f },
+        { 96, 748, 209.08992613461714, 0.00316317077f, 16.8792229f, 0.0f },
+        { 99, 748, 206.57974132531319, 0.0606272072f, 16.1889973f, 0.0f },
+    };
+
+    setEditorsOpen (1);
+    juce::Random random (7);
+    juce::AudioBuffer<float> dry (2, blockSize), mix (2, blockSize);
+    std::vector<Frame> published;
+
+    for (int blockIndex = 0; blockIndex < 100; ++blockIndex)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto t = (blockIndex * blockSize + i) / sampleRate;
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto d = 0.3f * (float) std::sin (2.0 * M_PI * (220.0 + 110.0 * c) * t) + 0.05f * (random.nextFloat() - 0.5f);
+                dry.setSample (c, i, d);
+                mix.setSample (c, i, d + 0.1f * (float) std::sin (2.0 * M_PI * 3100.0 * t) + 0.02f * (random.nextFloat() - 0.5f));
+            }
+        }
+
+        controller.feed (dry, mix, blockSize);
+
+        if (! controller.publish (params))
+            continue;
+
+        const auto& curve = controller.getAnalyzer()->curve;
+        ASSERT_GT (curve.size(), 700u);
+        double sum = 0.0;
+        for (const auto& point : curve)
+            sum += point.level;
+
+        published.push_back ({ blockIndex, (int) curve.size(), sum, curve[300].level, curve[561].level, curve[700].level });
+    }
+
+    ASSERT_EQ (published.size(), std::size (expected));
+    for (size_t i = 0; i < published.size(); ++i)
+    {
+        SCOPED_TRACE ("frame " + std::to_string (i));
+        EXPECT_EQ (published[i].block, expected[i].block);
+        EXPECT_EQ (published[i].records, expected[i].records);
+        EXPECT_EQ (published[i].levelSum, expected[i].levelSum);
+        EXPECT_EQ (published[i].level300, expected[i].level300);
+        EXPECT_EQ (published[i].level561, expected[i].level561);
+        EXPECT_EQ (published[i].level700, expected[i].level700);
+    }
 }
