@@ -118,6 +118,7 @@ TEST (EngineAllocation, EditorsOpeningAndClosingWhileARenderThreadRunsLeaveItsMe
 
     std::atomic<bool> rendering { true };
     std::atomic<int> blocksWithAnalyzer { 0 };
+    std::atomic<int> ticks { 0 };
     int allocations = 0;
     int releases = 0;
 
@@ -129,7 +130,9 @@ TEST (EngineAllocation, EditorsOpeningAndClosingWhileARenderThreadRunsLeaveItsMe
         juce::MidiBuffer midi;
         juce::Random random (5);
 
-        for (int k = 0; k < 6000; ++k)
+        // However the threads are scheduled (a first tick can be slow), the
+        // editors open and close many times while blocks render.
+        for (int k = 0; k < 6000 || ticks.load() < 30; ++k)
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 64; ++i)
@@ -146,10 +149,9 @@ TEST (EngineAllocation, EditorsOpeningAndClosingWhileARenderThreadRunsLeaveItsMe
 
     // The message thread: the editor base counts itself in and out, the
     // processor's timer follows (and publishes while one is open).
-    int ticks = 0;
     while (rendering)
     {
-        processor.paramsTree.setProperty (hvk::id::editorsopen, (ticks / 3) % 2, nullptr);
+        processor.paramsTree.setProperty (hvk::id::editorsopen, (ticks.load() / 3) % 2, nullptr);
         processor.timerTick();
         ++ticks;
         std::this_thread::sleep_for (std::chrono::microseconds (300));
@@ -160,7 +162,7 @@ TEST (EngineAllocation, EditorsOpeningAndClosingWhileARenderThreadRunsLeaveItsMe
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (releases, 0);
     EXPECT_GT (blocksWithAnalyzer.load(), 0) << "the analyzer must have reached the render thread";
-    EXPECT_GT (ticks, 10);
+    EXPECT_GE (ticks.load(), 30);
 
     // With the last editor closed, the analyzer is given back at the next block and freed at the next tick.
     processor.paramsTree.setProperty (hvk::id::editorsopen, 0, nullptr);

@@ -46,7 +46,7 @@ TEST (BandCurve, TheLineStopsOnTheCirclesOfTheGaps)
     // case: the gaps, and the stretches [start, end] of x the path draws.
     struct Case
     {
-        std::vector<quorlin::CurveGap> gaps;
+        std::vector<CurveGap> gaps;
         std::vector<std::pair<float, float>> stretches;
     };
 
@@ -71,7 +71,7 @@ TEST (BandCurve, TheLineStopsOnTheCirclesOfTheGaps)
     {
         SCOPED_TRACE ("case " + std::to_string (i));
         juce::Path path;
-        quorlin::addCurveOutsideGaps (path, xs, ys, cases[i].gaps);
+        addCurveOutsideGaps (path, xs, ys, cases[i].gaps);
 
         std::vector<std::pair<float, float>> drawn;
         for (juce::Path::Iterator it (path); it.next();)
