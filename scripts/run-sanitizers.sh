@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Checking builds, run by hand (they take long; CI does not run them):
 #  1. ThreadSanitizer over the plug-in: the built VST3 and LV2 driven by the
-#     concurrent host-call test. A race whose innermost frame is the project's
-#     own code fails the run; known reports inside JUCE's wrappers and hosting
-#     classes are suppressed by scripts/tsan-suppressions.txt, each with its reason.
+#     concurrent host-call stress. Every report with a frame of the project's
+#     own code anywhere in its stacks fails the run unless an entry of
+#     scripts/tsan-suppressions.txt (each with its reason, JUCE file and line)
+#     covers it; the JUCE-only rest is listed by count. Environment:
+#     QUORLIN_TSAN_RUNS (runs of each test), QUORLIN_STRESS_SECONDS (length
+#     of each), QUORLIN_TSAN_TESTS (a ctest regex), QUORLIN_JOBS.
 #  2. AddressSanitizer with UndefinedBehaviorSanitizer over the whole suite.
 #  3. scripts/run-fuzzers.sh, when present.
 #
@@ -31,51 +34,142 @@ configure_and_build() {
     fi
 }
 
-# The innermost frame of each report's first stack, past the sanitizer's own
-# interceptors (operator delete, memcpy and their kin report for their caller).
-# Frames of the LV2 module come unsymbolized from TSan; addr2line names them.
-# Prints how many of those frames are the project's own code.
-count_project_races() {
-    local logs=$1 dir=$2 count=0 lv2_module
-    lv2_module=$(find "$dir" -path '*Quorlin.lv2/libQuorlin.so' | head -1)
-    while read -r frame; do
-        local where=$frame
-        if [[ -n "$lv2_module" && "$frame" =~ libQuorlin\.so\+(0x[0-9a-f]+) ]]; then
-            where=$(addr2line -f -C -i -e "$lv2_module" "${BASH_REMATCH[1]}" | head -2 | tr '\n' ' ')
-        fi
-        # Frames without a source line still name the project's classes.
-        [[ "$where" =~ (^|[#0-9 ]|thunk\ to\ )(hvk::|Quorlin[A-Z]|quorlin::) ]] && where="$repo/framework/ $where"
-        if [[ "$where" == *"$repo/framework/"* || "$where" == *"$repo/product/"* || "$where" == *" ../framework/"* || "$where" == *" ../product/"* || "$where" == "../framework/"* || "$where" == "../product/"* ]]; then
-            count=$((count + 1))
-            echo "project frame on top: $frame -> $where" >&2
-        fi
-    done < <(cat "$logs"/tsan.* 2>/dev/null | awk '
-        /^WARNING: ThreadSanitizer/ { inReport = 1; next }
-        inReport && /^ +#[0-9]+ / {
-            if ($0 ~ /libsanitizer|libtsan/) next
-            print; inReport = 0
-        }')
-    echo "$count"
+# Prints, for the ThreadSanitizer logs under <logs>, the reports that have a
+# frame of the plug-in's own code (framework/, product/) anywhere in any of
+# their stacks, one line each on stderr, and on stdout three counts:
+# "<reports> <with a project frame> <JUCE-only>". The test programs stand in
+# for the host: their frames (tests/, quorlin::test) do not count. Frames of
+# modules that TSan leaves unsymbolised (the plug-in bundles' .so) are named
+# with addr2line, inlined callers included.
+classify_tsan_reports() {
+    local logs=$1 dir=$2 work
+    work=$(mktemp -d)
+    find "$logs" -type f -name 'tsan.*' -print0 | sort -z | xargs -0 -r awk '
+        FNR == 1 { report = 0; inReport = 0 }
+        /^WARNING: ThreadSanitizer/ { ++report; inReport = 1; print FILENAME ":" report "\t@warning " $0; next }
+        /^SUMMARY: ThreadSanitizer/ { if (inReport) print FILENAME ":" report "\t@summary " $0; inReport = 0; next }
+        inReport && /^ +#[0-9]+ / { print FILENAME ":" report "\t" $0 }
+    ' > "$work/frames" || true
+
+    # module address -> what addr2line says of it, on one line
+    : > "$work/symbols"
+    grep -oE '\([^() ]+\.so\+0x[0-9a-f]+\)' "$work/frames" | sort -u | tr -d '()' > "$work/addresses" || true
+    local module file
+    for module in $(sed 's/+0x.*//' "$work/addresses" | sort -u); do
+        file=$module
+        [[ -f "$file" ]] || file=$(find "$dir" -name "$(basename "$module")" -type f | head -1)
+        [[ -n "$file" ]] || continue
+        grep -F "$module+" "$work/addresses" | sed 's/.*+//' |
+            addr2line -a -f -C -i -e "$file" |
+            awk -v m="$module" '/^0x/ { if (key != "") print key "\t" text; key = m "+0x" substr($0, 3) ; sub(/\+0x0+/, "+0x", key); text = ""; next }
+                                { text = text " " $0 }
+                                END { if (key != "") print key "\t" text }' >> "$work/symbols"
+    done
+
+    awk -F '\t' -v symbolsFile="$work/symbols" '
+        BEGIN { while ((getline line < symbolsFile) > 0) { split (line, kv, "\t"); named[kv[1]] = kv[2] } }
+        function isProject (text,   t) {
+            t = text
+            gsub (/tests\/(framework|product)\//, "", t)
+            gsub (/quorlin::test::/, "", t)
+            sub (/\([^() ]+\+0x[0-9a-f]+\)[ \t]*$/, "", t)
+            return t ~ /(^|[ \/])(framework|product)\/(core|dsp|gui|platform|processor|editor)\// \
+                || t ~ /(^|[ (&*:<,])(hvk::|quorlin::|Quorlin[A-Z][A-Za-z]*::)/
+        }
+        {
+            key = $1; frame = $2
+            if (!(key in seen)) { seen[key] = 1; order[++n] = key }
+            if (frame ~ /^@summary /) { summary[key] = substr (frame, 10); next }
+            if (frame ~ /^@warning /) next
+            if (match (frame, /\([^() ]+\.so\+0x[0-9a-f]+\)/)) {
+                address = substr (frame, RSTART + 1, RLENGTH - 2)
+                if (address in named) frame = frame " =" named[address]
+            }
+            if (!(key in project) && isProject(frame)) project[key] = frame
+        }
+        END {
+            withProject = 0; juceOnly = 0
+            for (i = 1; i <= n; ++i) {
+                key = order[i]
+                if (key in project) {
+                    ++withProject
+                    printf "  project frame: %s\n      in: %s\n      (%s)\n", summary[key], project[key], key > "/dev/stderr"
+                } else {
+                    ++juceOnly
+                    where = summary[key]; sub (/^SUMMARY: ThreadSanitizer: /, "", where)
+                    juceCount[where]++
+                }
+            }
+            for (where in juceCount) printf "  JUCE only, %d x %s\n", juceCount[where], where > "/dev/stderr"
+            print n, withProject, juceOnly
+        }' "$work/frames"
+    rm -rf "$work"
 }
 
+# Sums the "Matched N suppressions" lists TSan prints at exit, per entry.
+list_matched_suppressions() {
+    find "$1" -type f -name 'tsan.*' -print0 | xargs -0 -r awk '
+        /^ThreadSanitizer: Matched [0-9]+ suppressions/ { inList = 1; next }
+        inList && /^ *[0-9]+ [a-z_]+:/ { count[$2] += $1; next }
+        { inList = 0 }
+        END { for (s in count) printf "  suppressed %d x %s\n", count[s], s }' | sort -k2,2nr
+}
+
+# One ctest run of a test under TSan, its log in its own folder. Prints
+# "<seconds> <crashed or hung 0|1> <failed 0|1>".
+run_one_tsan_test() {
+    local dir=$1 name=$2 logdir=$3 out start end status=0 crashed=0
+    mkdir -p "$logdir"
+    start=$(date +%s)
+    # Reports are counted from the logs: the exit status stays the test's own.
+    out=$(cd "$dir" && TSAN_OPTIONS="suppressions=$repo/scripts/tsan-suppressions.txt log_path=$logdir/tsan exitcode=0 halt_on_error=0 second_deadlock_stack=1 history_size=4 print_suppressions=1" \
+        xvfb-run -a ctest -R "^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$" --output-on-failure --timeout 3600 2>&1) || status=$?
+    end=$(date +%s)
+    printf '%s\n' "$out" > "$logdir/ctest.txt"
+    grep -qE 'Exception|Subprocess aborted|Child aborted|SEGV|Timeout' <<< "$out" && crashed=1
+    echo "$((end - start)) $crashed $([[ $status != 0 ]] && echo 1 || echo 0)"
+}
+
+# The concurrent host-call stress under ThreadSanitizer, through the built
+# VST3 and LV2. QUORLIN_TSAN_RUNS runs (default 1) of every stress test,
+# QUORLIN_STRESS_SECONDS long each (default: the suite's own short budget),
+# at most $jobs tests at a time. Fails on a crash, a failed test, and on every
+# report with a project frame anywhere in its stacks that no entry of
+# scripts/tsan-suppressions.txt covers; lists the JUCE-only ones by count.
 run_thread_sanitizer() {
-    local dir="$repo/build-tsan" logs="$repo/build-tsan/tsan-logs"
+    local dir="$repo/build-tsan" logs="$repo/build-tsan/tsan-logs" runs=${QUORLIN_TSAN_RUNS:-1}
     configure_and_build "$dir" thread quorlin_host_tests
     rm -rf "$logs" && mkdir -p "$logs"
+    export QUORLIN_STRESS_SECONDS=${QUORLIN_STRESS_SECONDS:-}
 
-    # The plug-in runs inside the host test's process, so its reports land in
-    # that process's log. second_deadlock_stack shows both sides of a lock
-    # order report; nothing halts, so every report of a run is seen.
-    (cd "$dir" && TSAN_OPTIONS="suppressions=$repo/scripts/tsan-suppressions.txt log_path=$logs/tsan halt_on_error=0 second_deadlock_stack=1 history_size=4" \
-        xvfb-run -a ctest -R 'ConcurrentHostCalls|ParameterChangesFromAnotherThread' --output-on-failure --timeout 1800) || status=$?
+    local -a tests
+    mapfile -t tests < <(cd "$dir" && ctest -N -R "${QUORLIN_TSAN_TESTS:-ConcurrentHostCalls|ParameterChangesFromAnotherThread}" |
+        sed -nE 's/^ *Test +#[0-9]+: ([^ ]+).*/\1/p')
 
-    local reports project_reports
-    reports=$(cat "$logs"/tsan.* 2>/dev/null | grep -c '^WARNING: ThreadSanitizer' || true)
-    project_reports=$(count_project_races "$logs" "$dir")
+    local run name failures=0
+    for run in $(seq 1 "$runs"); do
+        for name in "${tests[@]}"; do
+            while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+            (
+                result=$(run_one_tsan_test "$dir" "$name" "$logs/run$run/${name//\//_}")
+                echo "run $run  $name  $result" >> "$logs/runs.txt"
+            ) &
+        done
+    done
+    wait
 
-    echo "ThreadSanitizer: $reports unsuppressed report(s), $project_reports with a project frame on top (logs: $logs)"
-    if [[ "${status:-0}" != 0 || "$project_reports" != 0 ]]; then
-        echo "ThreadSanitizer run FAILED" >&2
+    echo "ThreadSanitizer stress: runs (seconds crashed failed):"
+    sort -k3,3 -k2,2n "$logs/runs.txt" | sed 's/^/  /'
+    failures=$(awk '$5 != 0 || $6 != 0' "$logs/runs.txt" | wc -l)
+
+    local counts total project juce
+    counts=$(classify_tsan_reports "$logs" "$dir")
+    read -r total project juce <<< "$counts"
+    list_matched_suppressions "$logs"
+
+    echo "ThreadSanitizer: $total unsuppressed report(s): $project with a project frame, $juce JUCE-only (logs: $logs)"
+    if [[ "$failures" != 0 || "$project" != 0 ]]; then
+        echo "ThreadSanitizer run FAILED ($failures test run(s) crashed or failed, $project report(s) with a project frame)" >&2
         return 1
     fi
 }
