@@ -34,24 +34,36 @@ configure_and_build() {
     fi
 }
 
-# Prints, for the ThreadSanitizer logs under <logs>, the reports that have a
-# frame of the plug-in's own code (framework/, product/) anywhere in any of
-# their stacks, one line each on stderr, and on stdout three counts:
-# "<reports> <with a project frame> <JUCE-only>". The test programs stand in
-# for the host: their frames (tests/, quorlin::test) do not count. Frames of
-# modules that TSan leaves unsymbolised (the plug-in bundles' .so) are named
-# with addr2line, inlined callers included.
+# Reads the ThreadSanitizer logs under <logs> and sorts what TSan printed.
+# A report counts as the project's when a frame of the plug-in's own code
+# (framework/, product/) is anywhere in one of its access stacks (the stacks
+# of the racing accesses or of the locks taken; not where the memory or a
+# mutex or thread was created). The test programs stand in for the host: their
+# frames (tests/, quorlin::test) do not count. Frames TSan could not name (it
+# loses track of the LV2 bundle's module as JUCE's LV2 host loads and unloads
+# instances) are named with addr2line, inlined callers included, and the
+# entries of <suppressions> are matched against the named frames as TSan
+# would (race: any frame, race_top: the top frame of an access stack), so a
+# suppression covers a report whether or not TSan could name its frames.
+# Prints each uncovered project report on stderr, the covered ones and the
+# JUCE-only ones by count, and on stdout "<reports> <project, uncovered>
+# <project, covered> <JUCE-only>".
 classify_tsan_reports() {
-    local logs=$1 dir=$2 work
+    local logs=$1 dir=$2 suppressions=$3 work
     work=$(mktemp -d)
     find "$logs" -type f -name 'tsan.*' -print0 | sort -z | xargs -0 -r awk '
         FNR == 1 { report = 0; inReport = 0 }
-        /^WARNING: ThreadSanitizer/ { ++report; inReport = 1; print FILENAME ":" report "\t@warning " $0; next }
+        /^WARNING: ThreadSanitizer/ { ++report; inReport = 1; stack = 0; counted = 0; print FILENAME ":" report "\t@warning " $0; next }
         /^SUMMARY: ThreadSanitizer/ { if (inReport) print FILENAME ":" report "\t@summary " $0; inReport = 0; next }
-        inReport && /^ +#[0-9]+ / { print FILENAME ":" report "\t" $0 }
+        inReport && /^  [^ ]/ {
+            ++stack
+            counted = ! ($0 ~ /^  (Location is|As if synchronized)/ || $0 ~ /created (at|by .*at):$/ || $0 ~ /already destroyed/)
+            next
+        }
+        inReport && counted && /^ +#[0-9]+ / { print FILENAME ":" report "\t" stack "\t" $0 }
     ' > "$work/frames" || true
 
-    # module address -> what addr2line says of it, on one line
+    # module+address -> what addr2line says of it, on one line
     : > "$work/symbols"
     grep -oE '\([^() ]+\.so\+0x[0-9a-f]+\)' "$work/frames" | sort -u | tr -d '()' > "$work/addresses" || true
     local module file
@@ -61,49 +73,90 @@ classify_tsan_reports() {
         [[ -n "$file" ]] || continue
         grep -F "$module+" "$work/addresses" | sed 's/.*+//' |
             addr2line -a -f -C -i -e "$file" |
-            awk -v m="$module" '/^0x/ { if (key != "") print key "\t" text; key = m "+0x" substr($0, 3) ; sub(/\+0x0+/, "+0x", key); text = ""; next }
-                                { text = text " " $0 }
+            awk -v m="$module" '/^0x/ { if (key != "") print key "\t" text; key = m "+0x" substr($0, 3); sub(/\+0x0+/, "+0x", key); text = ""; next }
+                                { text = text " | " $0 }
                                 END { if (key != "") print key "\t" text }' >> "$work/symbols"
     done
 
-    awk -F '\t' -v symbolsFile="$work/symbols" '
-        BEGIN { while ((getline line < symbolsFile) > 0) { split (line, kv, "\t"); named[kv[1]] = kv[2] } }
+    grep -E '^(race|race_top|mutex|deadlock|thread|signal|called_from_lib):' "$suppressions" > "$work/suppressions" || true
+
+    awk -F '\t' -v symbolsFile="$work/symbols" -v suppressionsFile="$work/suppressions" '
+        BEGIN {
+            while ((getline line < symbolsFile) > 0) { split (line, kv, "\t"); named[kv[1]] = kv[2] }
+            while ((getline line < suppressionsFile) > 0) {
+                kind = line; sub (/:.*/, "", kind)
+                pattern = line; sub (/^[^:]*:/, "", pattern)
+                regex = pattern; gsub (/[][.+?(){}|\\]/, "\\\\&", regex); gsub (/\*/, ".*", regex)
+                ++numSuppressions; suppressionKind[numSuppressions] = kind; suppressionRegex[numSuppressions] = regex; suppressionName[numSuppressions] = line
+            }
+        }
         function isProject (text,   t) {
             t = text
             gsub (/tests\/(framework|product)\//, "", t)
             gsub (/quorlin::test::/, "", t)
-            sub (/\([^() ]+\+0x[0-9a-f]+\)[ \t]*$/, "", t)
             return t ~ /(^|[ \/])(framework|product)\/(core|dsp|gui|platform|processor|editor)\// \
-                || t ~ /(^|[ (&*:<,])(hvk::|quorlin::|Quorlin[A-Z][A-Za-z]*::)/
+                || t ~ /(^|[ (&*:<,|])(hvk::|quorlin::|Quorlin[A-Z][A-Za-z]*::)/
+        }
+        function coveringSuppression (frame, isTop,   i) {
+            for (i = 1; i <= numSuppressions; ++i) {
+                if (suppressionKind[i] == "race_top" && ! isTop) continue
+                if (suppressionKind[i] != "race" && suppressionKind[i] != "race_top") continue
+                if (frame ~ suppressionRegex[i]) return i
+            }
+            return 0
         }
         {
-            key = $1; frame = $2
+            key = $1
             if (!(key in seen)) { seen[key] = 1; order[++n] = key }
-            if (frame ~ /^@summary /) { summary[key] = substr (frame, 10); next }
-            if (frame ~ /^@warning /) next
+            if ($2 ~ /^@summary /) { summary[key] = substr ($2, 10); next }
+            if ($2 ~ /^@warning /) next
+            frame = $3
+            sub (/[ \t]+$/, "", frame)
             if (match (frame, /\([^() ]+\.so\+0x[0-9a-f]+\)/)) {
                 address = substr (frame, RSTART + 1, RLENGTH - 2)
-                if (address in named) frame = frame " =" named[address]
-            }
+                if (address in named) {
+                    # For race_top only the innermost of the inlined functions counts.
+                    innermost = named[address]; sub (/^ \| /, "", innermost)
+                    split (innermost, parts, / \| /)
+                    topFrame = frame " = " parts[1] " " parts[2]
+                    frame = frame " =" named[address]
+                } else topFrame = frame
+            } else topFrame = frame
+            isTop = frame ~ /^ +#0 /
             if (!(key in project) && isProject(frame)) project[key] = frame
+            if (!(key in covered)) {
+                s = coveringSuppression(frame, 0)
+                if (! s && isTop) s = coveringSuppression(topFrame, 1)
+                if (s) covered[key] = s
+            }
         }
         END {
-            withProject = 0; juceOnly = 0
+            uncovered = 0; coveredProject = 0; juceOnly = 0
             for (i = 1; i <= n; ++i) {
                 key = order[i]
-                if (key in project) {
-                    ++withProject
-                    printf "  project frame: %s\n      in: %s\n      (%s)\n", summary[key], project[key], key > "/dev/stderr"
+                where = summary[key]; sub (/^SUMMARY: ThreadSanitizer: /, "", where)
+                if ((key in project) && (key in covered)) {
+                    ++coveredProject; coverCount[suppressionName[covered[key]]]++
+                } else if (key in project) {
+                    ++uncovered
+                    printf "  project frame, no suppression: %s\n      in: %s\n      (%s)\n", where, project[key], key > "/dev/stderr"
                 } else {
                     ++juceOnly
-                    where = summary[key]; sub (/^SUMMARY: ThreadSanitizer: /, "", where)
                     juceCount[where]++
                 }
             }
+            for (s in coverCount) printf "  project frame, covered %d x by %s\n", coverCount[s], s > "/dev/stderr"
             for (where in juceCount) printf "  JUCE only, %d x %s\n", juceCount[where], where > "/dev/stderr"
-            print n, withProject, juceOnly
+            print n, uncovered, coveredProject, juceOnly
         }' "$work/frames"
     rm -rf "$work"
+}
+
+# The LV2 wrapper source the build compiled, from the compiler's dependency
+# files; empty when none is found.
+compiled_lv2_wrapper_source() {
+    find "$1" -name 'juce_audio_plugin_client_LV2.cpp.o.d' -print0 | xargs -0 -r cat |
+        tr ' \\' '\n\n' | grep -m1 'LV2/juce_LV2_Client.cpp$' || true
 }
 
 # Sums the "Matched N suppressions" lists TSan prints at exit, per entry.
@@ -118,12 +171,13 @@ list_matched_suppressions() {
 # One ctest run of a test under TSan, its log in its own folder. Prints
 # "<seconds> <crashed or hung 0|1> <failed 0|1>".
 run_one_tsan_test() {
-    local dir=$1 name=$2 logdir=$3 out start end status=0 crashed=0
+    local dir=$1 name=$2 logdir=$3 suppressions=$4 out start end status=0 crashed=0
     mkdir -p "$logdir"
     start=$(date +%s)
     # Reports are counted from the logs: the exit status stays the test's own.
-    out=$(cd "$dir" && TSAN_OPTIONS="suppressions=$repo/scripts/tsan-suppressions.txt log_path=$logdir/tsan exitcode=0 halt_on_error=0 second_deadlock_stack=1 history_size=4 print_suppressions=1" \
-        xvfb-run -a ctest -R "^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$" --output-on-failure --timeout 3600 2>&1) || status=$?
+    out=$(cd "$dir" && TSAN_OPTIONS="suppressions=$suppressions log_path=$logdir/tsan exitcode=0 halt_on_error=0 second_deadlock_stack=1 history_size=4 print_suppressions=1" \
+        xvfb-run -a ctest -R "^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')( |\$)" --output-on-failure --timeout 3600 2>&1) || status=$?
+    grep -q 'No tests were found' <<< "$out" && status=1
     end=$(date +%s)
     printf '%s\n' "$out" > "$logdir/ctest.txt"
     grep -qE 'Exception|Subprocess aborted|Child aborted|SEGV|Timeout' <<< "$out" && crashed=1
@@ -142,6 +196,16 @@ run_thread_sanitizer() {
     rm -rf "$logs" && mkdir -p "$logs"
     export QUORLIN_STRESS_SECONDS=${QUORLIN_STRESS_SECONDS:-}
 
+    # The LV2 wrapper's teardown is ordered only with the patch in
+    # cmake/juce-patches; built without it, its entries are added, named.
+    local suppressions="$logs/suppressions.txt" wrapper
+    cp "$repo/scripts/tsan-suppressions.txt" "$suppressions"
+    wrapper=$(compiled_lv2_wrapper_source "$dir")
+    if [[ -n "$wrapper" ]] && ! grep -q '~LV2PluginInstance' "$wrapper"; then
+        echo "JUCE's LV2 wrapper ($wrapper) is not patched: adding scripts/tsan-suppressions-unpatched-lv2.txt"
+        cat "$repo/scripts/tsan-suppressions-unpatched-lv2.txt" >> "$suppressions"
+    fi
+
     local -a tests
     mapfile -t tests < <(cd "$dir" && ctest -N -R "${QUORLIN_TSAN_TESTS:-ConcurrentHostCalls|ParameterChangesFromAnotherThread}" |
         sed -nE 's/^ *Test +#[0-9]+: ([^ ]+).*/\1/p')
@@ -151,23 +215,23 @@ run_thread_sanitizer() {
         for name in "${tests[@]}"; do
             while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
             (
-                result=$(run_one_tsan_test "$dir" "$name" "$logs/run$run/${name//\//_}")
+                result=$(run_one_tsan_test "$dir" "$name" "$logs/run$run/${name//\//_}" "$suppressions")
                 echo "run $run  $name  $result" >> "$logs/runs.txt"
             ) &
         done
     done
     wait
 
-    echo "ThreadSanitizer stress: runs (seconds crashed failed):"
+    echo "ThreadSanitizer stress: runs (seconds crashed-or-hung failed):"
     sort -k3,3 -k2,2n "$logs/runs.txt" | sed 's/^/  /'
     failures=$(awk '$5 != 0 || $6 != 0' "$logs/runs.txt" | wc -l)
 
-    local counts total project juce
-    counts=$(classify_tsan_reports "$logs" "$dir")
-    read -r total project juce <<< "$counts"
+    local counts total project covered juce
+    counts=$(classify_tsan_reports "$logs" "$dir" "$suppressions")
+    read -r total project covered juce <<< "$counts"
     list_matched_suppressions "$logs"
 
-    echo "ThreadSanitizer: $total unsuppressed report(s): $project with a project frame, $juce JUCE-only (logs: $logs)"
+    echo "ThreadSanitizer: $total report(s) printed: $project with a project frame and no suppression, $covered with a project frame covered by a suppression, $juce JUCE-only (logs: $logs)"
     if [[ "$failures" != 0 || "$project" != 0 ]]; then
         echo "ThreadSanitizer run FAILED ($failures test run(s) crashed or failed, $project report(s) with a project frame)" >&2
         return 1
