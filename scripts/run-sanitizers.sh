@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checking builds, run by hand (they take long; CI does not run them):
+# Checking builds. CI runs the first at a short length (.ci/run); the rest,
+# and longer stress runs, are run by hand:
 #  1. ThreadSanitizer over the plug-in: the built VST3 and LV2 driven by the
 #     concurrent host-call stress. Every report with a frame of the project's
 #     own code anywhere in its stacks fails the run unless an entry of
