@@ -18,7 +18,10 @@ namespace hvk
         the controller is connected, before setActive (true), and removes it in
         the controller's terminate, which hosts call after setActive (false);
         its LV2 wrapper adds both of its listeners in the instance's
-        constructor before it prepares). So calls pass between prepare (open)
+        constructor before it prepares, and releases the processor before
+        its teardown once cmake/juce-patches/lv2-release-before-listeners-go
+        is applied; 7.0.5 as shipped tells the processor nothing first). So
+        calls pass between prepare (open)
         and release (close), and close returns only once the call in flight
         has ended: whatever the host thread does next, freeing the listener
         included, comes after it.
