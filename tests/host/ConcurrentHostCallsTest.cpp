@@ -105,7 +105,7 @@ namespace
                   bool releaseAndPrepare)
             : plugin (pluginToDrive)
         {
-            threads.emplace_back ([this]
+            start ([this]
             {
                 juce::Random random (1);
                 juce::AudioBuffer<float> block (2, blockSize);
@@ -127,7 +127,7 @@ namespace
                 }
             });
 
-            threads.emplace_back ([this, &stateA, &stateB]
+            start ([this, &stateA, &stateB]
             {
                 juce::Random random (2);
 
@@ -146,7 +146,7 @@ namespace
 
             if (releaseAndPrepare)
             {
-                threads.emplace_back ([this]
+                start ([this]
                 {
                     juce::Random random (3);
 
@@ -168,9 +168,15 @@ namespace
 
         ~BusyHost() { join(); }
 
+        /** Stops the threads. Called on the host's message thread, which keeps
+            running meanwhile: JUCE's VST3 host takes its lock in a restore. */
         void join()
         {
             stop.store (true);
+
+            while (running.load() > 0)
+                pump (5);
+
             for (auto& thread : threads)
                 if (thread.joinable())
                     thread.join();
@@ -181,9 +187,22 @@ namespace
         std::atomic<int> prepares { 0 };
 
     private:
+        /** Runs `body` on a thread of its own, counted in `running` until it returns. */
+        template <typename Body>
+        void start (Body body)
+        {
+            ++running;
+            threads.emplace_back ([this, body]
+            {
+                body();
+                --running;
+            });
+        }
+
         juce::AudioPluginInstance& plugin;
         std::mutex callbackLock, instanceLock;
         std::atomic<bool> stop { false };
+        std::atomic<int> running { 0 };
         std::vector<std::thread> threads;
     };
 
