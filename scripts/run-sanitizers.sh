@@ -153,10 +153,10 @@ classify_tsan_reports() {
     rm -rf "$work"
 }
 
-# The LV2 wrapper source the build compiled, from the compiler's dependency
-# files; empty when none is found.
+# The LV2 wrapper source the LV2 plug-in target compiled, from the compiler's
+# dependency file; empty when none is found.
 compiled_lv2_wrapper_source() {
-    find "$1" -name 'juce_audio_plugin_client_LV2.cpp.o.d' -print0 | xargs -0 -r cat |
+    find "$1" -path '*_LV2.dir/*' -name 'juce_audio_plugin_client_LV2.cpp.o.d' -print0 | xargs -0 -r cat |
         tr ' \\' '\n\n' | grep -m1 'LV2/juce_LV2_Client.cpp$' || true
 }
 
