@@ -45,6 +45,11 @@ namespace hvk
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
         , undoManager (1, 1)
     {
+        // Without a plug-in wrapper (a standalone player, a test) whoever owns
+        // the processor owns its listeners too: no prepare needs to come first.
+        if (wrapperType == wrapperType_Undefined || wrapperType == wrapperType_Standalone)
+            hostCallGate.open();
+
         // Room for the default block before any prepare, so that a host that
         // renders without preparing still finds the dry path sized.
         softBypass.reserve (2, maxBlockSize, 0, false);
@@ -92,7 +97,10 @@ namespace hvk
     {
         beginTeardown();
         messageThreadWork.cancelPendingUpdate();
-        endOpenGestures();
+
+        // The destroying thread is inside the host's own call, after the
+        // wrapper has removed its listeners: only what remains hears of it.
+        endOpenGestures (HostCallRoute::atOnce);
         releaseHostParams();
         pluginData.removeListener (this);
         removeListener (&softBypass);
@@ -110,6 +118,9 @@ namespace hvk
 
     void PluginProcessor::beginTeardown()
     {
+        // A wrapper may already be freeing its listeners.
+        hostCallGate.close();
+
         // Host values posted to the message thread before now must find
         // nothing to do: waiting for the lock below lets them run.
         if (hostParamQueue != nullptr)
@@ -238,6 +249,7 @@ namespace hvk
         if (presetLoading)
             return;
 
+        sendHeldHostCalls();
         runHandedOverWork();
         pushHostParameterChangesToPluginData (false);
 
@@ -245,12 +257,12 @@ namespace hvk
         const auto mouseHeld = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
 
         if (! mouseHeld && clockSeconds - lastGestureChangeSeconds >= gestureIdleSeconds)
-            endOpenGestures();
+            endOpenGestures (HostCallRoute::throughGate);
 
         if (programChanged)
         {
             programChanged = false;
-            updateHostDisplay (ChangeDetails().withProgramChanged (true));
+            notifyHostDisplay (ChangeDetails().withProgramChanged (true));
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GlobalSettings.h"
+#include "core/HostCallGate.h"
 #include "core/HostParam.h"
 #include "core/HostParamQueue.h"
 #include "core/ParameterRangeFrequency.h"
@@ -57,7 +58,15 @@ namespace hvk
         //==============================================================================
         const juce::String getName() const override;
 
+        /** Also lets the processor call into the host from its message thread
+            from now on: the wrapper has its listeners in place (see HostCallGate). */
         void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+        /** Stops the processor's own calls into the host and returns once the
+            one in flight has ended: a wrapper may remove and free its listeners
+            next. Calls raised meanwhile wait for the next prepare. Any thread. */
+        void releaseResources() override;
+
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
         void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
         void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -185,6 +194,11 @@ namespace hvk
             initialiseState and while a preset loads no gesture is opened.
             Runs on the thread that changed the tree. */
         void notifyHostParameterChange (int index, float normalised);
+
+        /** Tells the host what changed (updateHostDisplay), at once when it may
+            be called, else at the first tick after the next prepare. Message
+            thread, or a host's thread inside one of its calls. */
+        void notifyHostDisplay (const ChangeDetails& details = ChangeDetails::getDefaultFlags());
 
         /** Moves host values queued by the parameters into the tree, without
             undo, the newest value of each parameter winning: when `async` on
@@ -357,9 +371,23 @@ namespace hvk
         void applyRuntimeProperties();
         void sendQueuedNotifications();
         void tellHost (int index, float normalised);
+        void callHostWithValue (int index, float normalised, bool asGesture);
+        void holdForHost (int index, float normalised, bool asGesture);
+        void sendHeldHostCalls();
         void reserveHostParams (int numReservedParams);
         bool postTransferToMessageThread();
-        void endOpenGestures();
+
+        /** How a call into the host is made: through hostCallGate (the
+            processor's own initiative, on its message thread), or at once
+            (inside a host's own call that orders it with its listeners: the
+            constructing or destroying thread). */
+        enum class HostCallRoute
+        {
+            throughGate,
+            atOnce
+        };
+
+        void endOpenGestures (HostCallRoute route);
         void releaseHostParams();
 
         template <typename SampleType>
@@ -406,6 +434,20 @@ namespace hvk
 
         int treeWorkDepth = 0; ///< message thread
         std::vector<std::pair<int, float>> queuedNotifications; ///< message thread
+
+        /** When the processor may call into the host's listeners on its own. */
+        HostCallGate hostCallGate;
+
+        /** Calls into the host raised while the gate was shut, newest value per
+            parameter; sent by the first tick that finds it open. Message thread. */
+        struct HeldValueCall
+        {
+            int index;
+            float normalised;
+            bool asGesture;
+        };
+        std::vector<HeldValueCall> heldValueCalls;
+        std::optional<ChangeDetails> heldDisplayChange; ///< message thread
 
         /** Declared last, so that it is gone before anything it would reach. */
         MessageThreadWork messageThreadWork { *this };

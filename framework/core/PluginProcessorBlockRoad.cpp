@@ -56,6 +56,14 @@ namespace hvk
         // render thread then finds the dry path ready for every block.
         const auto numChannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
         softBypass.reserve (numChannels, maxBlockSize, getLatencySamples(), isUsingDoublePrecision());
+
+        // Wrappers prepare only once their listeners are in place.
+        hostCallGate.open();
+    }
+
+    void PluginProcessor::releaseResources()
+    {
+        hostCallGate.close();
     }
 
     void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

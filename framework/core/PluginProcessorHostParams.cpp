@@ -13,6 +13,7 @@
 #include <limits>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 namespace hvk
 {
@@ -21,6 +22,7 @@ namespace hvk
         const auto count = std::max (0, numReservedParams);
         hostParamQueue->reserve (32, count, count);
         hostParams.reserve (static_cast<size_t> (count));
+        heldValueCalls.reserve (static_cast<size_t> (count));
 
         for (int i = 0; i < count; ++i)
         {
@@ -103,10 +105,34 @@ namespace hvk
         if (index < 0 || index >= static_cast<int> (hostParams.size()))
             return;
 
+        // Start-up values and preset loads are no user gestures.
+        const auto asGesture = referenceState.isValid() && ! presetLoading;
+
+        // Off the message thread this runs inside a host's own call (the
+        // instance being built or torn down), which the host orders with its
+        // listener changes itself.
+        if (! isMessageThread())
+        {
+            callHostWithValue (index, normalised, asGesture);
+            return;
+        }
+
+        const HostCallGate::Pass pass (hostCallGate);
+
+        if (! pass)
+        {
+            holdForHost (index, normalised, asGesture);
+            return;
+        }
+
+        callHostWithValue (index, normalised, asGesture);
+    }
+
+    void PluginProcessor::callHostWithValue (int index, float normalised, bool asGesture)
+    {
         auto* param = hostParams[static_cast<size_t> (index)];
 
-        // Start-up values and preset loads are no user gestures.
-        if (! referenceState.isValid() || presetLoading)
+        if (! asGesture)
         {
             param->sendValueChangedMessageToListeners (normalised);
             return;
@@ -124,6 +150,70 @@ namespace hvk
 
         lastGestureChangeSeconds = clockSeconds;
         param->sendValueChangedMessageToListeners (normalised);
+    }
+
+    void PluginProcessor::holdForHost (int index, float normalised, bool asGesture)
+    {
+        // Room for every parameter was reserved: the newest value replaces an older one.
+        for (auto& held : heldValueCalls)
+        {
+            if (held.index == index)
+            {
+                held.normalised = normalised;
+                held.asGesture = held.asGesture || asGesture;
+                return;
+            }
+        }
+
+        heldValueCalls.push_back ({ index, normalised, asGesture });
+    }
+
+    void PluginProcessor::sendHeldHostCalls()
+    {
+        if ((heldValueCalls.empty() && ! heldDisplayChange.has_value()) || ! hostCallGate.isOpen())
+            return;
+
+        // Taken first: a call that finds the gate shut again holds itself anew.
+        const auto values = std::exchange (heldValueCalls, {});
+        heldValueCalls.reserve (hostParams.size());
+        const auto display = std::exchange (heldDisplayChange, std::nullopt);
+
+        for (const auto& held : values)
+        {
+            const HostCallGate::Pass pass (hostCallGate);
+
+            if (pass)
+                callHostWithValue (held.index, held.normalised, held.asGesture);
+            else
+                holdForHost (held.index, held.normalised, held.asGesture);
+        }
+
+        if (display.has_value())
+            notifyHostDisplay (*display);
+    }
+
+    void PluginProcessor::notifyHostDisplay (const ChangeDetails& details)
+    {
+        if (! isMessageThread())
+        {
+            updateHostDisplay (details);
+            return;
+        }
+
+        const HostCallGate::Pass pass (hostCallGate);
+
+        if (pass)
+        {
+            updateHostDisplay (details);
+            return;
+        }
+
+        auto held = heldDisplayChange.value_or (ChangeDetails());
+        held.latencyChanged = held.latencyChanged || details.latencyChanged;
+        held.parameterInfoChanged = held.parameterInfoChanged || details.parameterInfoChanged;
+        held.programChanged = held.programChanged || details.programChanged;
+        held.nonParameterStateChanged = held.nonParameterStateChanged || details.nonParameterStateChanged;
+        heldDisplayChange = held;
     }
 
     void PluginProcessor::pushHostParameterChangesToPluginData (bool async)
@@ -194,8 +284,18 @@ namespace hvk
         batch.clear();
     }
 
-    void PluginProcessor::endOpenGestures()
+    void PluginProcessor::endOpenGestures (HostCallRoute route)
     {
+        std::optional<HostCallGate::Pass> pass;
+
+        if (route == HostCallRoute::throughGate && isMessageThread())
+        {
+            // With the gate shut the gestures stay open until it opens again.
+            pass.emplace (hostCallGate);
+            if (! *pass)
+                return;
+        }
+
         // Taken out under the lock, ended outside it: the host may take its
         // own lock in the callback. At most one gesture per parameter is open.
         std::array<int, 64> toEnd {};

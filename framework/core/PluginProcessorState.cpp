@@ -86,6 +86,10 @@ namespace hvk
             return;
         }
 
+        // Wrappers mark their own restore with flags that their listeners read
+        // unguarded (JUCE's VST3 wrapper drops a value reported meanwhile):
+        // the message thread's calls into the host wait until it is over.
+        const HostCallGate::HostBusyScope hostRestoring (hostCallGate);
         handOverState (data, sizeInBytes);
     }
 

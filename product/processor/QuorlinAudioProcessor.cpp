@@ -143,7 +143,7 @@ juce::AudioProcessorEditor* QuorlinAudioProcessor::createEditor()
     auto editor = QuorlinGUI::createScaledEditor (*this);
 
     // Latency, parameter info and program: the host refreshes what it shows.
-    updateHostDisplay();
+    notifyHostDisplay();
 
     return editor.release();
 }

@@ -50,8 +50,6 @@ public:
     ~QuorlinAudioProcessor() override;
 
     //==============================================================================
-    void releaseResources() override {}
-
     /** Twice the reported latency, in seconds; 0 before the first prepare. */
     double getTailLengthSeconds() const override;
 

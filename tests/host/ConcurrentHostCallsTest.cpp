@@ -3,14 +3,23 @@
 // restores, prepares and releases, while the host's message loop and the
 // plug-in's own message thread run. Many load-run-unload cycles, bounded in
 // time; the process must survive them, every block must stay finite and the
-// instance must end in the state it was last given.
+// instance must end in the state it was last given. Beside them: instances
+// released and prepared (JUCE's LV2 host destroys and re-creates the plug-in
+// there) while the plug-in's timer ends gestures and reports values, and an
+// editor opened, repainted and closed while a worker restores states.
+//
+// QUORLIN_STRESS_SECONDS stretches each test to about that long (checking
+// builds under ThreadSanitizer); without it they stay short.
 #include "host/HostedRender.h"
 #include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,6 +39,19 @@ namespace
     /** Cycles stop starting once this much time has gone (at least two run). */
     constexpr juce::uint32 cycleBudgetMs = 12000;
     constexpr int maxCycles = 8;
+
+    /** Seconds asked for in QUORLIN_STRESS_SECONDS, or 0. */
+    double stretchedSeconds()
+    {
+        const auto* text = std::getenv ("QUORLIN_STRESS_SECONDS");
+        return text != nullptr ? std::max (0.0, std::atof (text)) : 0.0;
+    }
+
+    juce::uint32 budgetMs (juce::uint32 defaultMs)
+    {
+        const auto seconds = stretchedSeconds();
+        return seconds > 0.0 ? static_cast<juce::uint32> (seconds * 1000.0) : defaultMs;
+    }
 
     /** Parameters to fixed, distinct values (bypass and listen stay off, so
         the engine renders), then the state that holds them. */
@@ -67,6 +89,122 @@ namespace
                          .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                            "<PROPERTIES>\n  <VALUE name=\"guirate\" val=\"250.0\"/>\n</PROPERTIES>\n"));
     }
+
+    /** A host's threads around one instance until stopped: a render thread
+        under the host's callback lock; a worker restoring two states in turn,
+        with pauses long enough for the plug-in's timer to end the gestures
+        that each restore opens; and, when asked, a thread that releases and
+        prepares the instance. A host never restores while it re-creates an
+        instance, so those two share a lock of the host's. */
+    class BusyHost
+    {
+    public:
+        BusyHost (juce::AudioPluginInstance& pluginToDrive,
+                  const juce::MemoryBlock& stateA,
+                  const juce::MemoryBlock& stateB,
+                  bool releaseAndPrepare)
+            : plugin (pluginToDrive)
+        {
+            start ([this]
+            {
+                juce::Random random (1);
+                juce::AudioBuffer<float> block (2, blockSize);
+                juce::MidiBuffer midi;
+
+                while (! stop.load())
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < blockSize; ++i)
+                            block.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+
+                    {
+                        const std::lock_guard<std::mutex> lock (callbackLock);
+                        plugin.processBlock (block, midi);
+                    }
+
+                    badSamples += countBadSamples (block);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+            });
+
+            start ([this, &stateA, &stateB]
+            {
+                juce::Random random (2);
+
+                for (int n = 0; ! stop.load(); ++n)
+                {
+                    const auto& state = n % 2 == 0 ? stateA : stateB;
+                    {
+                        const std::lock_guard<std::mutex> lock (instanceLock);
+                        plugin.setStateInformation (state.getData(), (int) state.getSize());
+                    }
+
+                    ++restores;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (random.nextInt (160)));
+                }
+            });
+
+            if (releaseAndPrepare)
+            {
+                start ([this]
+                {
+                    juce::Random random (3);
+
+                    while (! stop.load())
+                    {
+                        {
+                            const std::lock_guard<std::mutex> instance (instanceLock);
+                            const std::lock_guard<std::mutex> render (callbackLock);
+                            plugin.releaseResources();
+                            plugin.prepareToPlay (sampleRate, blockSize);
+                        }
+
+                        ++prepares;
+                        std::this_thread::sleep_for (std::chrono::milliseconds (random.nextInt (40)));
+                    }
+                });
+            }
+        }
+
+        ~BusyHost() { join(); }
+
+        /** Stops the threads. Called on the host's message thread, which keeps
+            running meanwhile: JUCE's VST3 host takes its lock in a restore. */
+        void join()
+        {
+            stop.store (true);
+
+            while (running.load() > 0)
+                pump (5);
+
+            for (auto& thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+
+        std::atomic<int> badSamples { 0 };
+        std::atomic<int> restores { 0 };
+        std::atomic<int> prepares { 0 };
+
+    private:
+        /** Runs `body` on a thread of its own, counted in `running` until it returns. */
+        template <typename Body>
+        void start (Body body)
+        {
+            ++running;
+            threads.emplace_back ([this, body]
+            {
+                body();
+                --running;
+            });
+        }
+
+        juce::AudioPluginInstance& plugin;
+        std::mutex callbackLock, instanceLock;
+        std::atomic<bool> stop { false };
+        std::atomic<int> running { 0 };
+        std::vector<std::thread> threads;
+    };
 
     class ConcurrentHostCallsTest : public ::testing::TestWithParam<PluginFormatKind>
     {
@@ -217,10 +355,11 @@ namespace
 TEST_P (ConcurrentHostCallsTest, SurvivesRenderParametersAndStateCallsOnSeparateThreads)
 {
     const auto start = juce::Time::getMillisecondCounter();
+    const auto cycleLimit = stretchedSeconds() > 0.0 ? INT_MAX : maxCycles;
 
-    for (int cycle = 0; cycle < maxCycles; ++cycle)
+    for (int cycle = 0; cycle < cycleLimit; ++cycle)
     {
-        if (cycle >= 2 && juce::Time::getMillisecondCounter() - start > cycleBudgetMs)
+        if (cycle >= 2 && juce::Time::getMillisecondCounter() - start > budgetMs (cycleBudgetMs))
             break;
 
         runCycle (cycle);
@@ -228,6 +367,84 @@ TEST_P (ConcurrentHostCallsTest, SurvivesRenderParametersAndStateCallsOnSeparate
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST_P (ConcurrentHostCallsTest, InstancesReleasedAndPreparedOnAHostThreadWhileTheTimerTalksToTheHost)
+{
+    juce::String error;
+    auto plugin = loadQuorlin (GetParam(), error);
+    ASSERT_NE (plugin, nullptr) << error;
+    prepareHosted (*plugin, sampleRate, blockSize);
+    settle (*plugin, blockSize);
+
+    const auto stateA = makeState (*plugin, GetParam(), 0.17f);
+    const auto stateB = makeState (*plugin, GetParam(), 0.61f);
+    const auto valuesB = ownValues (*plugin, GetParam());
+
+    {
+        BusyHost host (*plugin, stateA, stateB, true);
+        const auto start = juce::Time::getMillisecondCounter();
+
+        while (juce::Time::getMillisecondCounter() - start < budgetMs (5000) || host.prepares.load() < 20)
+            pump (5);
+
+        host.join();
+        EXPECT_EQ (host.badSamples.load(), 0);
+        EXPECT_GT (host.restores.load(), 1);
+    }
+
+    plugin->setStateInformation (stateB.getData(), (int) stateB.getSize());
+    settle (*plugin, blockSize);
+    settle (*plugin, blockSize);
+    expectValues (*plugin, valuesB, "after the last restore");
+
+    plugin->releaseResources();
+    plugin.reset();
+    pump (10);
+}
+
+TEST_P (ConcurrentHostCallsTest, AnEditorOpenedRepaintedAndClosedWhileAWorkerRestoresStates)
+{
+    juce::String error;
+    auto plugin = loadQuorlin (GetParam(), error);
+    ASSERT_NE (plugin, nullptr) << error;
+    prepareHosted (*plugin, sampleRate, blockSize);
+    settle (*plugin, blockSize);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    const auto stateA = makeState (*plugin, GetParam(), 0.23f);
+    const auto stateB = makeState (*plugin, GetParam(), 0.71f);
+    const auto valuesB = ownValues (*plugin, GetParam());
+
+    {
+        BusyHost host (*plugin, stateA, stateB, false);
+        const auto start = juce::Time::getMillisecondCounter();
+
+        for (int round = 0; round < 2 || juce::Time::getMillisecondCounter() - start < budgetMs (3000); ++round)
+        {
+            ShownEditor shown (*plugin);
+            ASSERT_NE (shown.editor, nullptr);
+
+            for (int paint = 0; paint < 5; ++paint)
+            {
+                shown.editor->repaint();
+                pump (20);
+            }
+        }
+
+        host.join();
+        EXPECT_EQ (host.badSamples.load(), 0);
+        EXPECT_GT (host.restores.load(), 1);
+    }
+
+    plugin->setStateInformation (stateB.getData(), (int) stateB.getSize());
+    settle (*plugin, blockSize);
+    settle (*plugin, blockSize);
+    expectValues (*plugin, valuesB, "after the last restore");
+
+    plugin->releaseResources();
+    plugin.reset();
+    pump (10);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ConcurrentHostCallsTest,

@@ -71,38 +71,6 @@ namespace
         std::thread thread;
     };
 
-    void pump (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-    /** A hosted editor in a window of its own, as a host shows it. */
-    struct ShownEditor
-    {
-        explicit ShownEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
-        {
-            if (editor != nullptr)
-            {
-                editor->setVisible (true);
-                editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            }
-        }
-
-        ~ShownEditor()
-        {
-            if (editor == nullptr)
-                return;
-
-            // JUCE 7's LV2 host embeds the plug-in's window and answers a
-            // resize of it with a message that holds a bare pointer to the
-            // embedding component: let such messages run while it lives.
-            editor->removeFromDesktop();
-            pump (100);
-        }
-
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-    };
-
     class HostEditorTest : public ::testing::TestWithParam<EditorCase>
     {
     protected:

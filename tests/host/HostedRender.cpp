@@ -49,6 +49,32 @@ namespace quorlin::test
         plugin.prepareToPlay (sampleRate, blockSize);
     }
 
+    void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    ShownEditor::ShownEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor != nullptr)
+        {
+            editor->setVisible (true);
+            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        }
+    }
+
+    ShownEditor::~ShownEditor()
+    {
+        if (editor == nullptr)
+            return;
+
+        // JUCE 7's LV2 host embeds the plug-in's window and answers a resize
+        // of it with a message that holds a bare pointer to the embedding
+        // component: let such messages run while it lives.
+        editor->removeFromDesktop();
+        pump (100);
+    }
+
     void renderInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& signal, int blockSize)
     {
         juce::MidiBuffer midi;

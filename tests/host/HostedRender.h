@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace quorlin::test
@@ -46,6 +47,19 @@ namespace quorlin::test
         host hears of a new latency on the message thread, and the plug-in's
         own timer moves host values into its tree there. */
     void settle (juce::AudioPluginInstance& plugin, int blockSize);
+
+    /** Runs the host's message loop for a while. */
+    void pump (int milliseconds);
+
+    /** A hosted editor in a window of its own, as a host shows it, closed
+        again when this goes. */
+    struct ShownEditor
+    {
+        explicit ShownEditor (juce::AudioPluginInstance& plugin);
+        ~ShownEditor();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
 
     /** The latency the instance reports once it has settled. */
     int latencyAfterFirstBlock (juce::AudioPluginInstance& plugin, int blockSize);

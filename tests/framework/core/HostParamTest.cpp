@@ -300,6 +300,38 @@ TEST (HostParamGestures, AHeldMouseButtonKeepsTheGestureOpen)
     processor.removeListener (&host);
 }
 
+TEST (HostParamGestures, BetweenReleaseAndTheNextPrepareTheHostHearsNothingThenTheNewestValues)
+{
+    ParamProcessor processor;
+    processor.finishStartUp();
+    HostRecorder host;
+    processor.addListener (&host);
+
+    processor.clockSeconds = 1.0;
+    processor.paramsTree.setProperty (levelId, -12.0, nullptr);
+    processor.hvk::PluginProcessor::releaseResources();
+
+    // The open gesture stays open, and nothing new reaches the host.
+    processor.paramsTree.setProperty (levelId, -3.0, nullptr);
+    processor.paramsTree.setProperty (levelId, 0.0, nullptr);
+    processor.paramsTree.setProperty (hvk::id::progname, "Warm", nullptr);
+    processor.tickAt (2.0);
+    processor.tickAt (3.0);
+    EXPECT_EQ (host.take(), juce::StringArray ({ "begin 0", "change 0" }));
+    EXPECT_EQ (host.programChanges, 0);
+
+    processor.prepareToPlay (48000.0, 256);
+    processor.tickAt (3.05);
+    EXPECT_EQ (host.take(), juce::StringArray ({ "change 0" }));
+    EXPECT_FLOAT_EQ (host.lastValue, processor.levelRange.toNormalised (0.0f));
+    EXPECT_EQ (host.programChanges, 1);
+
+    processor.tickAt (3.2);
+    EXPECT_EQ (host.take(), juce::StringArray ({ "end 0" }));
+
+    processor.removeListener (&host);
+}
+
 TEST (HostParamGestures, StartUpAndPresetLoadsChangeValuesWithoutGestures)
 {
     ParamProcessor processor;
