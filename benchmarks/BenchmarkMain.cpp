@@ -1,7 +1,7 @@
 // The one entry point of the benchmark program; every benchmarks/*.cpp adds
 // its own cases to it. Benchmarks that need a fresh process run this program
 // again as a child, with a flag that picks the child's work.
-#include "EditorWindowBenchmark.h"
+#include "benchmarks/EditorWindowBenchmark.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,8 @@
 // render thread plays audio in real time, so a spectrum arrives at the redraw
 // rate; message_thread_percent is the message thread's CPU time over those
 // seconds, as a share of one core. Goal: <= 5 % at 30 redraws a second, 100 %.
-#include "EditorWindowBenchmark.h"
+#include "benchmarks/EditorWindowBenchmark.h"
+#include "benchmarks/BenchmarkMeasures.h"
 
 #include "processor/QuorlinAudioProcessor.h"
 
@@ -31,6 +32,8 @@
 
 namespace
 {
+    using benchmarkmeasures::median;
+
     double threadCpuSeconds()
     {
         timespec now {};
@@ -38,15 +41,6 @@ namespace
         return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
     }
 
-    double median (std::vector<double> values)
-    {
-        if (values.empty())
-            return 0.0;
-
-        const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
-        std::nth_element (values.begin(), middle, values.end());
-        return *middle;
-    }
 
     /** Lies over the whole editor and notes when it is first painted: the
         frame that puts the editor on screen for the first time. */

@@ -43,6 +43,8 @@
 
 #include "core/Identifiers.h"
 
+#include "benchmarks/BenchmarkMeasures.h"
+
 #include <opus_custom.h>
 
 #include <benchmark/benchmark.h>
@@ -62,6 +64,10 @@
 
 namespace
 {
+    using benchmarkmeasures::median;
+    using benchmarkmeasures::residentBytes;
+    using benchmarkmeasures::heapBytesInUse;
+
     constexpr float resolutionPercent = 75.0f; // the parameter's default
 
     /** One second of stereo music-like audio at a rate: tones and noise. */
@@ -82,18 +88,6 @@ namespace
         return audio;
     }
 
-    /** The middle value (0 for none): each ratio compares two measurements
-        taken one right after the other, and the median of those pairs shrugs
-        off the seconds in which the machine was busy with something else. */
-    double median (std::vector<double> values)
-    {
-        if (values.empty())
-            return 0.0;
-
-        const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
-        std::nth_element (values.begin(), middle, values.end());
-        return *middle;
-    }
 
     double threadCpuSeconds()
     {
@@ -559,21 +553,7 @@ namespace
         state.counters["vs_unautomated"] = median (ratios);
     }
 
-    /** Resident bytes of this process (Linux). */
-    double residentBytes()
-    {
-        std::ifstream statm ("/proc/self/statm");
-        long pages = 0, resident = 0;
-        statm >> pages >> resident;
-        return (double) resident * (double) sysconf (_SC_PAGESIZE);
-    }
 
-    /** Bytes the heap holds for the program (Linux, glibc). */
-    double heapBytesInUse()
-    {
-        const auto info = mallinfo2();
-        return (double) info.uordblks + (double) info.hblkhd;
-    }
 
     /** What each instance beyond the first adds to the resident memory, at
         48 kHz stereo with no editor open, after a second of rendering; and

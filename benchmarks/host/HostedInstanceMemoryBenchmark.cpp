@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/BenchmarkMeasures.h"
+
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -19,19 +21,10 @@
 
 namespace
 {
-    double residentBytes()
-    {
-        std::ifstream statm ("/proc/self/statm");
-        long pages = 0, resident = 0;
-        statm >> pages >> resident;
-        return (double) resident * (double) sysconf (_SC_PAGESIZE);
-    }
+    using benchmarkmeasures::residentBytes;
+    using benchmarkmeasures::heapBytesInUse;
 
-    double heapBytesInUse()
-    {
-        const auto info = mallinfo2();
-        return (double) info.uordblks + (double) info.hblkhd;
-    }
+
 
     std::unique_ptr<juce::AudioPluginInstance> loadAndRender (juce::VST3PluginFormat& format, const juce::PluginDescription& description)
     {
