@@ -71,6 +71,7 @@ target_link_libraries(Quorlin
         juce::juce_dsp
         QuorlinFontData
         PkgConfig::CAIRO
+        PkgConfig::EXPAT
     PUBLIC
         Quorlin::opus
         PkgConfig::SPEEXDSP

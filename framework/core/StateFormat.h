@@ -32,7 +32,7 @@ namespace hvk
     //==============================================================================
     /** Parses state bytes: XML when there are more than 4 bytes and they start
         with "<?xml", otherwise JUCE's binary tree form. An invalid tree when
-        they do not parse or the guards (ParseGuard.h) refuse them. */
+        they do not parse or the checks (HardenedXmlReader.h, ParseGuard.h) refuse them. */
     juce::ValueTree parseStateBytes (const void* data, size_t numBytes);
 
     /** Replaces the block's content with the tree as XML text (declaration,
