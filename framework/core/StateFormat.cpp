@@ -402,4 +402,51 @@ namespace hvk
             pending.insert (pending.end(), children.rbegin(), children.rend());
         }
     }
+
+    void removeWhatSourceLacks (juce::ValueTree& destination, const juce::ValueTree& carried,
+                                const juce::ValueTree& source, juce::UndoManager* undoManager)
+    {
+        if (! destination.isValid() || ! carried.hasType (destination.getType()) || ! source.hasType (destination.getType()))
+            return;
+
+        // Node triples at the same path, walked without recursion.
+        struct Step
+        {
+            juce::ValueTree target, carriedNode, counterpart;
+        };
+        std::vector<Step> pending { { destination, carried, source } };
+
+        while (! pending.empty())
+        {
+            auto step = pending.back();
+            pending.pop_back();
+
+            for (int i = step.target.getNumProperties(); --i >= 0;)
+            {
+                const auto name = step.target.getPropertyName (i);
+                if (step.carriedNode.hasProperty (name) && ! step.counterpart.hasProperty (name))
+                    step.target.removeProperty (name, undoManager);
+            }
+
+            std::map<juce::Identifier, int> seenOfType;
+            std::vector<juce::ValueTree> lacking;
+
+            for (const auto& child : step.target)
+            {
+                const auto occurrence = seenOfType[child.getType()]++;
+                const auto carriedChild = childOfTypeAt (step.carriedNode, child.getType(), occurrence);
+                if (! carriedChild.isValid())
+                    continue;
+
+                const auto match = childOfTypeAt (step.counterpart, child.getType(), occurrence);
+                if (match.isValid())
+                    pending.push_back ({ child, carriedChild, match });
+                else
+                    lacking.push_back (child);
+            }
+
+            for (const auto& child : lacking)
+                step.target.removeChild (child, undoManager);
+        }
+    }
 } // namespace hvk

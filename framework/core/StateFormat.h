@@ -102,4 +102,13 @@ namespace hvk
         are set through the undo manager, missing nodes are appended to their
         parent through it; nothing in `destination` is ever removed. */
     void mergeTreeByPath (juce::ValueTree& destination, const juce::ValueTree& source, juce::UndoManager* undoManager);
+
+    /** The other half of a restore: removes through the undo manager every
+        property and node of `destination` that `carried` (the destination's
+        saved form: a copy without what a state never carries) holds at the
+        same path and `source` lacks. After mergeTreeByPath, `destination`
+        then carries what `source` holds and nothing more, and keeps its
+        runtime parts. */
+    void removeWhatSourceLacks (juce::ValueTree& destination, const juce::ValueTree& carried,
+                                const juce::ValueTree& source, juce::UndoManager* undoManager);
 } // namespace hvk

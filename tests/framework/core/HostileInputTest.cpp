@@ -10,6 +10,7 @@
 #include "framework/core/StateTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -382,4 +383,42 @@ TEST_F (HostileInput, NumbersThatAreNotFiniteNeverReachTheSettingsFile)
 
     processor.globalParamsTree.setProperty (hvk::id::guiscale, 150.0, nullptr);
     EXPECT_EQ (file->getValue ("guiscale"), "150.0");
+}
+
+TEST_F (HostileInput, RestoringAValidStateLeavesNothingAnEarlierRestoreBrought)
+{
+    StateTestProcessor processor;
+    const auto valid = saveState (processor);
+
+    juce::ValueTree extraNode ("extra");
+    extraNode.setProperty ("y", 1, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> addToState;
+    };
+
+    const Case cases[] = {
+        { "an unknown root property", [] (juce::ValueTree& state) { state.setProperty ("x", "text", nullptr); } },
+        { "an unknown parameter property", [] (juce::ValueTree& state) { state.getChildWithName (hvk::id::params).setProperty ("x", 2, nullptr); } },
+        { "an unknown node", [&] (juce::ValueTree& state) { state.appendChild (extraNode.createCopy(), nullptr); } },
+        { "a second node of a known type", [] (juce::ValueTree& state) { state.appendChild (juce::ValueTree (hvk::id::params), nullptr); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        auto state = hvk::parseStateBytes (valid.getData(), valid.getSize());
+        c.addToState (state);
+        juce::MemoryBlock withExtra;
+        hvk::writeStateBytes (state, withExtra, false);
+
+        processor.setStateInformation (withExtra.getData(), static_cast<int> (withExtra.getSize()));
+        EXPECT_NE (saveState (processor), valid);
+
+        processor.setStateInformation (valid.getData(), static_cast<int> (valid.getSize()));
+        EXPECT_EQ (saveState (processor), valid);
+    }
 }
