@@ -14,7 +14,9 @@
 # regular build and tests do not need them.
 #
 # Usage: scripts/run-fuzzers.sh [seconds per harness, default 60] [build dir]
-#        QUORLIN_FUZZ_HARNESSES="state preset" picks some of the seven.
+#        QUORLIN_FUZZ_HARNESSES="state preset" picks some of the seven;
+#        QUORLIN_FUZZ_NO_BUILD=1 runs the harnesses as they are built already
+#        (while another build of the same folder is under way).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,13 +30,15 @@ parallel=${QUORLIN_FUZZ_PARALLEL:-3}
 build_home=$(mktemp -d /tmp/quorlin-fuzz-build-home-XXXXXX)
 trap 'rm -rf "$build_home"' EXIT
 
-HOME="$build_home" XDG_CONFIG_HOME="$build_home/.config" \
-    cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-          -DQUORLIN_FUZZ=ON -DQUORLIN_BUILD_TESTS=OFF -DQUORLIN_BUILD_BENCHMARKS=OFF
-HOME="$build_home" XDG_CONFIG_HOME="$build_home/.config" \
-    cmake --build "$build_dir" -j"${QUORLIN_BUILD_JOBS:-$(nproc)}" \
-          --target "${harnesses[@]/#/quorlin_fuzz_}"
+if [ -z "${QUORLIN_FUZZ_NO_BUILD:-}" ]; then
+    HOME="$build_home" XDG_CONFIG_HOME="$build_home/.config" \
+        cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+              -DQUORLIN_FUZZ=ON -DQUORLIN_BUILD_TESTS=OFF -DQUORLIN_BUILD_BENCHMARKS=OFF
+    HOME="$build_home" XDG_CONFIG_HOME="$build_home/.config" \
+        cmake --build "$build_dir" -j"${QUORLIN_BUILD_JOBS:-$(nproc)}" \
+              --target "${harnesses[@]/#/quorlin_fuzz_}"
+fi
 
 run_harness() {
     local harness=$1
@@ -54,7 +58,10 @@ run_harness() {
     echo "$((SECONDS - start)) $status" > "$build_dir/fuzz-$harness.result"
 }
 
-rm -f "$build_dir"/fuzz-*.result
+for harness in "${harnesses[@]}"; do
+    rm -f "$build_dir/fuzz-$harness.result"
+done
+
 for harness in "${harnesses[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
         wait -n || true
