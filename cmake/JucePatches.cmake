@@ -46,7 +46,10 @@ if(NOT _quorlin_applied STREQUAL _quorlin_patch_stamp)
     file(WRITE "${_quorlin_stamp_file}" "${_quorlin_patch_stamp}")
 endif()
 
-# The wrapper targets list the module's sources: swap in the copy's.
+# The wrapper targets list the module's sources: swap in the copy's, and put
+# the copy first on the plug-in formats' include path, so that the module's
+# own header is the copy's too (clang, unlike gcc, takes two identical
+# headers at two paths for two). Included after the plug-in is defined.
 foreach(_format IN ITEMS VST3 LV2 Standalone)
     set(_wrapper juce_audio_plugin_client_${_format})
     if(NOT TARGET ${_wrapper})
@@ -56,4 +59,8 @@ foreach(_format IN ITEMS VST3 LV2 Standalone)
     get_target_property(_sources ${_wrapper} INTERFACE_SOURCES)
     list(TRANSFORM _sources REPLACE "^${_quorlin_module_source}/" "${_quorlin_module_copy}/")
     set_target_properties(${_wrapper} PROPERTIES INTERFACE_SOURCES "${_sources}")
+
+    if(TARGET Quorlin_${_format})
+        target_include_directories(Quorlin_${_format} BEFORE PRIVATE "${_quorlin_patched_root}")
+    endif()
 endforeach()
