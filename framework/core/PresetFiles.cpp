@@ -118,7 +118,8 @@ namespace hvk
 
         if (isValidFile (presetsFolder))
             if (const auto relative = relativePathBelow (presetsFolder, file))
-                return relative->replaceCharacter ('\\', '/').dropLastCharacters (extension.length());
+                // Only the system's separator: on Linux a backslash is part of a file name.
+                return relative->replaceCharacter (juce::File::getSeparatorChar(), '/').dropLastCharacters (extension.length());
 
         return file.getFileNameWithoutExtension();
     }

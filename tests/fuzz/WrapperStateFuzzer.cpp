@@ -1,6 +1,7 @@
 // Arbitrary bytes as the plug-in's part of a host's saved session, restored
 // through the built VST3 or LV2 bundle by JUCE's hosting classes: the
-// format's wrapper reads them before the processor does. For the VST3 the
+// format's wrapper reads them before the processor does. The program hosts
+// the LV2 bundle when its name ends in "lv2", else the VST3 one. For the VST3 the
 // bytes are the component state; for the LV2 the first byte picks whether
 // the rest is the state string itself or the data it encodes.
 
@@ -13,11 +14,7 @@ namespace
 {
     using quorlin::test::PluginFormatKind;
 
-   #if QUORLIN_FUZZ_LV2
-    constexpr auto fuzzedFormat = PluginFormatKind::lv2;
-   #else
-    constexpr auto fuzzedFormat = PluginFormatKind::vst3;
-   #endif
+    PluginFormatKind fuzzedFormat = PluginFormatKind::vst3;
 
     class SilentLogger : public juce::Logger
     {
@@ -101,6 +98,14 @@ namespace
         juce::MemoryBlock hostState;
     };
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
+{
+    if (*argc > 0 && juce::String ((*argv)[0]).endsWith ("lv2"))
+        fuzzedFormat = PluginFormatKind::lv2;
+
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

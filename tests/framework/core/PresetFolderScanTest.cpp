@@ -42,6 +42,7 @@ TEST (PresetFolderScan, NamesThatAreNoUtf8AreLeftOutAndLoggedOnce)
         { "\xed\xa0\x80.qrlnpreset", false },         // surrogate
         { "\xc1\x81/inside.qrlnpreset", false },      // in a folder whose name is no UTF-8
         { ".hidden.qrlnpreset", false },
+        { "Bass/a\\b.qrlnpreset", true }, // listed, but its name is no preset name
     };
 
     const auto folder = juce::File::createTempFile ("scan");
@@ -76,8 +77,12 @@ TEST (PresetFolderScan, NamesThatAreNoUtf8AreLeftOutAndLoggedOnce)
             EXPECT_EQ (c.listed, files.contains (expected)) << c.path;
         }
 
+        // A valid name always leads back to its own file.
         for (const auto& file : files)
-            EXPECT_TRUE (hvk::isValidPresetName (hvk::presetNameForFile (folder, file))) << file.getFullPathName();
+            if (const auto name = hvk::presetNameForFile (folder, file); hvk::isValidPresetName (name))
+                EXPECT_EQ (hvk::presetFileForName (folder, name), file) << file.getFullPathName();
+            else
+                EXPECT_TRUE (file.getFileName().containsChar ('\\')) << file.getFullPathName();
     }
 
     juce::Logger::setCurrentLogger (nullptr);
