@@ -10,6 +10,7 @@
 #include "framework/core/StateTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -420,5 +421,28 @@ TEST_F (HostileInput, RestoringAValidStateLeavesNothingAnEarlierRestoreBrought)
 
         processor.setStateInformation (valid.getData(), static_cast<int> (valid.getSize()));
         EXPECT_EQ (saveState (processor), valid);
+    }
+}
+
+TEST_F (HostileInput, APresetWhoseFileNameIsNoUtf8NeverBecomesTheProgramName)
+{
+    StateTestProcessor processor;
+    const auto before = processor.paramsTree[hvk::id::progname].toString();
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    for (const std::string name : { "\xed\xa0\x80", "a\xc1\x81", "caf\xc3\xa9\xc3" })
+    {
+        // Written by the system's own calls: JUCE would take the bytes for text.
+        const auto path = presetsFolder().getFullPathName().toStdString() + "/" + name + ".qrlnpreset";
+        auto* file = std::fopen (path.c_str(), "wb");
+        ASSERT_NE (file, nullptr);
+        std::fwrite (state.getData(), 1, state.getSize(), file);
+        std::fclose (file);
+
+        const auto event = post (processor, juce::String::fromUTF8 (path.data(), (int) path.size()));
+        EXPECT_TRUE (event[hvk::id::error].toString().isNotEmpty());
+        EXPECT_EQ (processor.paramsTree[hvk::id::progname].toString(), before);
     }
 }
