@@ -14,4 +14,7 @@ if(QUORLIN_FUZZ)
                            -fno-omit-frame-pointer -g)
     add_compile_options(${QUORLIN_FUZZ_FLAGS})
     add_link_options(-fsanitize=address,undefined)
+    # JUCE links plug-in modules with --no-undefined, but an instrumented
+    # module leaves the runtime's symbols to the program that loads it.
+    add_link_options("LINKER:-z,undefs")
 endif()

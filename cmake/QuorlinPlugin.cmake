@@ -81,6 +81,7 @@ target_link_libraries(Quorlin
         QuorlinFontData
         QuorlinSchemeData
         PkgConfig::CAIRO
+        PkgConfig::EXPAT
     PUBLIC
         Quorlin::opus
         PkgConfig::SPEEXDSP

@@ -11,7 +11,7 @@ packages=(
     libxcomposite-dev libgl-dev libcurl4-openssl-dev
     libflac-dev libvorbis-dev libogg-dev
     lv2-dev liblilv-dev libsuil-dev
-    libspeexdsp-dev libboost-dev libfftw3-dev libcairo2-dev
+    libspeexdsp-dev libboost-dev libfftw3-dev libcairo2-dev libexpat1-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth poppler-utils valgrind
     python3 jalv jackd2 openbox xdotool x11-utils x11-apps

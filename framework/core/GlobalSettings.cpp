@@ -1,7 +1,6 @@
 #include "core/GlobalSettings.h"
 
 #include "core/AppDataFolder.h"
-#include "core/ParseGuard.h"
 
 #include <atomic>
 #include <cmath>
@@ -12,31 +11,18 @@ namespace hvk
     {
         // One file object for the process, guarded by the message-manager lock
         // at creation and deletion; it lives while any GlobalSettings does.
-        std::unique_ptr<juce::PropertiesFile> sharedSettingsFile;
+        std::unique_ptr<SettingsFile> sharedSettingsFile;
         std::atomic<int> liveSettingsObjects { 0 };
 
-        /** Far beyond any settings file this program writes. */
-        constexpr juce::int64 largestSettingsFileBytes = 4 * 1024 * 1024;
-
-        /** Whether JUCE's properties reader may read the file: absent, empty,
-            or of a sane size and passing the XML guard. A file that cannot be
-            opened counts as readable: the reader then finds nothing either. */
+        /** Whether the settings file may be read: absent, empty, or a
+            settings file the reader takes. A file that cannot be opened
+            counts as readable: reading it then changes nothing either. */
         bool isSafeToRead (const juce::File& file)
         {
-            if (! file.existsAsFile() || file.getSize() == 0)
-                return true;
-
-            if (file.getSize() > largestSettingsFileBytes)
-                return false;
-
-            juce::MemoryBlock bytes;
-            if (! file.loadFileAsData (bytes))
-                return true;
-
-            return isXmlSafeToParse (static_cast<const char*> (bytes.getData()), bytes.getSize());
+            return SettingsFile::check (file) != SettingsFile::ReadResult::refused;
         }
 
-        /** Renames a file that failed the guard, so that it is kept for the
+        /** Renames a file that the reader refused, so that it is kept for the
             user to look at and the defaults that follow never overwrite it.
             False when it could not be moved. */
         bool setAside (const juce::File& file)
@@ -83,21 +69,6 @@ namespace hvk
             sharedSettingsFile.reset();
     }
 
-    juce::PropertiesFile::Options GlobalSettings::getSettingsFileOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = JucePlugin_Name;
-        options.filenameSuffix = "settings";
-        options.folderName = juce::String (JucePlugin_Manufacturer) + "/" + JUCE_STRINGIFY (JucePlugin_CFBundleIdentifier);
-        options.osxLibrarySubFolder = "Application Support";
-        options.commonToAllUsers = false;
-        options.ignoreCaseOfKeyNames = false;
-        options.doNotSave = false;
-        options.millisecondsBeforeSaving = 3000;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        return options;
-    }
-
     juce::File GlobalSettings::getSettingsFileLocation()
     {
         // Given explicitly: on Linux the options would ignore the maker and
@@ -109,7 +80,7 @@ namespace hvk
         return dataFolder.getChildFile (juce::String (JucePlugin_Name) + ".settings");
     }
 
-    std::unique_ptr<juce::PropertiesFile> GlobalSettings::createSettingsFile()
+    std::unique_ptr<SettingsFile> GlobalSettings::createSettingsFile()
     {
         // With an invalid file the object never saves: settings stay in memory.
         auto location = getSettingsFileLocation();
@@ -117,10 +88,10 @@ namespace hvk
         if (isValidFile (location) && ! isSafeToRead (location) && ! setAside (location))
             location = juce::File();
 
-        return std::make_unique<juce::PropertiesFile> (location, getSettingsFileOptions());
+        return std::make_unique<SettingsFile> (location, millisecondsBeforeSaving);
     }
 
-    juce::PropertiesFile* GlobalSettings::getSharedSettingsFile()
+    SettingsFile* GlobalSettings::getSharedSettingsFile()
     {
         return sharedSettingsFile.get();
     }
@@ -145,7 +116,9 @@ namespace hvk
         if (file->needsToBeSaved() && ! file->saveIfNeeded())
             return;
 
-        file->reload();
+        // Turned unreadable between the check and the read: nothing changed.
+        if (file->reload() != SettingsFile::ReadResult::read)
+            return;
         changeListenerCallback (file);
         file->sendChangeMessage();
     }

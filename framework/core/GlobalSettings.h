@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
@@ -11,7 +13,7 @@ namespace hvk
     /** Mirrors the per-user settings file into one instance's `globalparams`
         node, both ways.
 
-        Every instance in the process shares one juce::PropertiesFile (created
+        Every instance in the process shares one SettingsFile (created
         by the first GlobalSettings, deleted with the last, which saves what is
         pending). A property written into any instance's node is copied into
         the file, which saves itself 3 s after the last change and tells every
@@ -20,7 +22,7 @@ namespace hvk
 
         The file sits in the data folder, "Quorlin.settings"; without a usable
         data folder the settings live in memory only and nothing is written.
-        A file that the XML guard refuses (ParseGuard.h) is never parsed: it
+        A file that the settings reader refuses (SettingsFile.h) is not read: it
         is renamed to "Quorlin.settings.unreadable" (numbered when that
         exists), the log says so, and the defaults are used; when it cannot
         be renamed the settings live in memory only. */
@@ -38,24 +40,24 @@ namespace hvk
         ~GlobalSettings() override;
 
         /** A new file object for the settings file, reading it when it exists
-            and the guard lets it through (else setting it aside). */
-        static std::unique_ptr<juce::PropertiesFile> createSettingsFile();
+            and the reader takes it (else setting it aside). */
+        static std::unique_ptr<SettingsFile> createSettingsFile();
 
         /** Where the settings file lives; an invalid juce::File without a
             usable data folder. Creates the data folder. */
         static juce::File getSettingsFileLocation();
 
-        /** The options the file object is made with (XML, saved 3000 ms after a change). */
-        static juce::PropertiesFile::Options getSettingsFileOptions();
+        /** The file saves itself this long after the last change. */
+        static constexpr int millisecondsBeforeSaving = 3000;
 
         /** The shared file object; null while no instance lives. */
-        static juce::PropertiesFile* getSharedSettingsFile();
+        static SettingsFile* getSharedSettingsFile();
 
         /** Re-reads the file from disk into the shared object and this node at
             once, then tells the other instances. Changes still waiting for
             their delayed save are saved first, so the re-read never throws
             them away; when that save fails, nothing is re-read. A file that
-            the guard refuses is set aside instead and the values in memory
+            the reader refuses is set aside instead and the values in memory
             are saved anew.
             Thread that constructs the instance. */
         void reloadSettingsFile();

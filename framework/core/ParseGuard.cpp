@@ -13,14 +13,6 @@ namespace hvk
         bool isNameStart (Byte c) noexcept { return isAsciiLetter (c) || c == '_' || c == ':'; }
         bool isNameChar (Byte c) noexcept { return isNameStart (c) || isDigit (c) || c == '.' || c == '-'; }
 
-        int hexDigitValue (Byte c) noexcept
-        {
-            if (isDigit (c)) return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        }
-
         /** Length of the UTF-8 sequence starting at p, or 0 when it is not a
             valid one within [p, end). */
         size_t utf8SequenceLength (const Byte* p, const Byte* end) noexcept
@@ -64,347 +56,14 @@ namespace hvk
             return true;
         }
 
-        //==============================================================================
-        /** Walks XML text the way JUCE's recursive parser will, refusing every
-            construct it handles badly or that this program never writes. */
-        class XmlScanner
+        constexpr size_t binaryPrefixLength = 7;
+
+        /** JUCE's tree reader takes an XML attribute "base64:<name>" for a
+            binary property called <name>. */
+        bool hasBinaryPrefix (const char* name, size_t length) noexcept
         {
-        public:
-            XmlScanner (const Byte* textStart, const Byte* textEnd) noexcept : start (textStart), p (textStart), end (textEnd) {}
-
-            bool isSafe() noexcept
-            {
-                skipByteOrderMark();
-                skipWhitespace();
-
-                if (startsWith ("<?xml") && (isWhitespace (peek (5)) || peek (5) == '?'))
-                    if (! skipPast ("?>"))
-                        return false;
-
-                if (! skipMiscellany())
-                    return false;
-
-                return peek() == '<' && isNameStart (peek (1)) && readElements();
-            }
-
-        private:
-            // JUCE's file reader parses the root's start tag from the first 8 KB
-            // alone, where a cut reference would send it past its buffer.
-            static constexpr size_t outerElementWindow = 8192;
-
-            const Byte* const start;
-            const Byte* p;
-            const Byte* const end;
-
-            Byte peek (size_t offset = 0) const noexcept
-            {
-                return static_cast<size_t> (end - p) > offset ? p[offset] : 0;
-            }
-
-            bool startsWith (const char* text) const noexcept
-            {
-                const auto length = std::strlen (text);
-                return static_cast<size_t> (end - p) >= length && std::memcmp (p, text, length) == 0;
-            }
-
-            bool startsWithIgnoringCase (const char* lowerCaseText) const noexcept
-            {
-                const auto length = std::strlen (lowerCaseText);
-                if (static_cast<size_t> (end - p) < length)
-                    return false;
-
-                for (size_t i = 0; i < length; ++i)
-                    if ((isAsciiLetter (p[i]) ? (p[i] | 0x20) : p[i]) != static_cast<Byte> (lowerCaseText[i]))
-                        return false;
-
-                return true;
-            }
-
-            static bool isWhitespace (Byte c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-            void skipWhitespace() noexcept
-            {
-                while (p < end && isWhitespace (*p))
-                    ++p;
-            }
-
-            void skipByteOrderMark() noexcept
-            {
-                if (startsWith ("\xef\xbb\xbf"))
-                    p += 3;
-            }
-
-            /** Moves p just past the next `terminator`; false when there is none. */
-            bool skipPast (const char* terminator) noexcept
-            {
-                const auto length = std::strlen (terminator);
-                for (; static_cast<size_t> (end - p) >= length; ++p)
-                {
-                    if (std::memcmp (p, terminator, length) == 0)
-                    {
-                        p += length;
-                        return true;
-                    }
-                }
-                return false;
-            }
-
-            /** Whitespace and comments before the root element. Processing
-                instructions and document types are refused: JUCE's reader
-                loops forever on an instruction between text, and a document
-                type could define entities that expand into elements. */
-            bool skipMiscellany() noexcept
-            {
-                for (;;)
-                {
-                    skipWhitespace();
-
-                    if (startsWith ("<!--"))
-                    {
-                        if (! skipPast ("-->"))
-                            return false;
-                    }
-                    else
-                    {
-                        return ! startsWith ("<?") && ! startsWith ("<!");
-                    }
-                }
-            }
-
-            bool readName() noexcept
-            {
-                if (! isNameStart (peek()))
-                    return false;
-
-                while (p < end && isNameChar (*p))
-                    ++p;
-
-                return true;
-            }
-
-            /** A reference after '&': one of the five named characters (JUCE
-                ignores their case), or a decimal or hexadecimal code point. */
-            bool readReference() noexcept
-            {
-                ++p;
-
-                for (const auto* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-                {
-                    const auto length = std::strlen (named);
-                    if (startsWithIgnoringCase (named))
-                    {
-                        p += length;
-                        return true;
-                    }
-                }
-
-                if (peek() != '#')
-                    return false;
-
-                ++p;
-                const auto hex = peek() == 'x' || peek() == 'X';
-                if (hex)
-                    ++p;
-
-                // JUCE reads at most 8 hexadecimal or 12 decimal digits.
-                const auto maxDigits = hex ? 8 : 12;
-                juce::int64 codePoint = 0;
-                int numDigits = 0;
-
-                for (; p < end && *p != ';'; ++p)
-                {
-                    const auto digit = hex ? hexDigitValue (*p) : (isDigit (*p) ? *p - '0' : -1);
-                    if (digit < 0 || ++numDigits > maxDigits)
-                        return false;
-
-                    codePoint = codePoint * (hex ? 16 : 10) + digit;
-                }
-
-                if (p == end || numDigits == 0)
-                    return false;
-
-                ++p;
-                const auto isSurrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
-                return codePoint >= 1 && codePoint <= 0x10ffff && ! isSurrogate;
-            }
-
-            static constexpr size_t binaryPrefixLength = 7;
-
-            /** JUCE's tree reader takes an attribute "base64:<name>" for a
-                binary property called <name>. */
-            static bool isBinaryProperty (const Byte* name, const Byte* nameEnd) noexcept
-            {
-                return static_cast<size_t> (nameEnd - name) >= binaryPrefixLength
-                       && std::memcmp (name, "base64:", binaryPrefixLength) == 0;
-            }
-
-            /** A binary property's name must be a name too. */
-            static bool isPropertyName (const Byte* name, const Byte* nameEnd) noexcept
-            {
-                if (! isBinaryProperty (name, nameEnd))
-                    return true;
-
-                return isValidXmlName (reinterpret_cast<const char*> (name + binaryPrefixLength),
-                                       static_cast<size_t> (nameEnd - name) - binaryPrefixLength);
-            }
-
-            /** A binary property's value as JUCE writes it: the byte count in
-                decimal, '.', then the data in JUCE's base-64 alphabet. JUCE's
-                reader allocates whatever count the text claims (a sign or
-                too many digits wrap it to an enormous size), so the count
-                must be one the data can fill. A value without '.' stays text. */
-            static bool isBinaryValue (const Byte* value, const Byte* valueEnd) noexcept
-            {
-                const auto* dot = static_cast<const Byte*> (std::memchr (value, '.', static_cast<size_t> (valueEnd - value)));
-                if (dot == nullptr)
-                    return std::memchr (value, '&', static_cast<size_t> (valueEnd - value)) == nullptr;
-
-                const auto numDigits = dot - value;
-                if (numDigits < 1 || numDigits > 9)
-                    return false;
-
-                size_t declaredBytes = 0;
-                for (auto* p = value; p < dot; ++p)
-                {
-                    if (! isDigit (*p))
-                        return false;
-                    declaredBytes = declaredBytes * 10 + static_cast<size_t> (*p - '0');
-                }
-
-                for (auto* p = dot + 1; p < valueEnd; ++p)
-                    if (! (isAsciiLetter (*p) || isDigit (*p) || *p == '+' || *p == '.'))
-                        return false;
-
-                const auto numDataBits = static_cast<size_t> (valueEnd - (dot + 1)) * 6;
-                return declaredBytes <= (numDataBits + 7) / 8;
-            }
-
-            /** The rest of a start tag after its name: attributes with quoted
-                values, then "/>" or ">". */
-            bool readStartTagRest (bool& closesItself) noexcept
-            {
-                for (;;)
-                {
-                    skipWhitespace();
-
-                    if (startsWith ("/>"))
-                    {
-                        p += 2;
-                        closesItself = true;
-                        return true;
-                    }
-
-                    if (peek() == '>')
-                    {
-                        ++p;
-                        closesItself = false;
-                        return true;
-                    }
-
-                    const auto* nameStart = p;
-                    if (! readName() || ! isPropertyName (nameStart, p))
-                        return false;
-
-                    const auto* nameEnd = p;
-
-                    skipWhitespace();
-                    if (peek() != '=')
-                        return false;
-
-                    ++p;
-                    skipWhitespace();
-
-                    const auto quote = peek();
-                    if (quote != '"' && quote != '\'')
-                        return false;
-
-                    const auto* valueStart = ++p;
-                    while (peek() != quote)
-                    {
-                        if (p == end)
-                            return false;
-
-                        if (*p == '&')
-                        {
-                            if (! readReference())
-                                return false;
-                        }
-                        else
-                        {
-                            ++p;
-                        }
-                    }
-
-                    if (isBinaryProperty (nameStart, nameEnd) && ! isBinaryValue (valueStart, p))
-                        return false;
-
-                    ++p;
-                }
-            }
-
-            /** The root element and everything inside it, counting the
-                nesting as JUCE's parser recurses: a start tag that does not
-                close itself goes one level down, an end tag one level up. */
-            bool readElements() noexcept
-            {
-                int depth = 0;
-
-                while (p < end)
-                {
-                    if (*p == '&')
-                    {
-                        if (! readReference())
-                            return false;
-                    }
-                    else if (*p != '<')
-                    {
-                        ++p;
-                    }
-                    else if (startsWith ("</"))
-                    {
-                        p += 2;
-                        if (! readName())
-                            return false;
-
-                        skipWhitespace();
-                        if (peek() != '>')
-                            return false;
-
-                        ++p;
-                        if (--depth == 0)
-                            return true;
-                    }
-                    else if (startsWith ("<!--"))
-                    {
-                        if (! skipPast ("-->"))
-                            return false;
-                    }
-                    else if (startsWith ("<![CDATA["))
-                    {
-                        if (! skipPast ("]]>"))
-                            return false;
-                    }
-                    else
-                    {
-                        ++p;
-                        auto closesItself = false;
-                        if (! readName() || ! readStartTagRest (closesItself))
-                            return false;
-
-                        if (depth == 0 && static_cast<size_t> (p - start) > outerElementWindow)
-                            return false;
-
-                        if (depth == 0 && closesItself)
-                            return true;
-
-                        if (! closesItself && ++depth > maxSafeNestingDepth)
-                            return false;
-                    }
-                }
-
-                return false;
-            }
-        };
+            return length >= binaryPrefixLength && std::memcmp (name, "base64:", binaryPrefixLength) == 0;
+        }
 
         //==============================================================================
         bool countFits (int count, juce::MemoryInputStream& in)
@@ -436,6 +95,19 @@ namespace hvk
             size_t length = 0;
             return readTerminatedString (in, text, length)
                    && isValidXmlName (reinterpret_cast<const char*> (text), length);
+        }
+
+        /** A property name must also come back from XML as the same text
+            property, which a "base64:" name would not. */
+        bool readPropertyName (juce::MemoryInputStream& in)
+        {
+            const Byte* text = nullptr;
+            size_t length = 0;
+            if (! readTerminatedString (in, text, length))
+                return false;
+
+            const auto* name = reinterpret_cast<const char*> (text);
+            return isValidXmlName (name, length) && ! hasBinaryPrefix (name, length);
         }
 
         /** Walks one stored value exactly as JUCE's reader will: numbers and
@@ -505,7 +177,7 @@ namespace hvk
                 return false;
 
             for (int i = 0; i < numProperties; ++i)
-                if (! readName (in) || ! skipBinaryValue (in, depth))
+                if (! readPropertyName (in) || ! skipBinaryValue (in, depth))
                     return false;
 
             const auto numChildren = in.readCompressedInt();
@@ -517,6 +189,37 @@ namespace hvk
                     return false;
 
             return true;
+        }
+
+        /** A binary property's value as JUCE writes it: the byte count in
+            decimal, '.', then the data in JUCE's base-64 alphabet. JUCE's
+            reader allocates whatever count the text claims (a sign or too
+            many digits wrap it to an enormous size), so the count must be
+            one the data can fill. */
+        bool isBinaryValue (const Byte* value, const Byte* valueEnd) noexcept
+        {
+            const auto* dot = static_cast<const Byte*> (std::memchr (value, '.', static_cast<size_t> (valueEnd - value)));
+            if (dot == nullptr)
+                return false;
+
+            const auto numDigits = dot - value;
+            if (numDigits < 1 || numDigits > 9)
+                return false;
+
+            size_t declaredBytes = 0;
+            for (auto* p = value; p < dot; ++p)
+            {
+                if (! isDigit (*p))
+                    return false;
+                declaredBytes = declaredBytes * 10 + static_cast<size_t> (*p - '0');
+            }
+
+            for (auto* p = dot + 1; p < valueEnd; ++p)
+                if (! (isAsciiLetter (*p) || isDigit (*p) || *p == '+' || *p == '.'))
+                    return false;
+
+            const auto numDataBits = static_cast<size_t> (valueEnd - (dot + 1)) * 6;
+            return declaredBytes <= (numDataBits + 7) / 8;
         }
     } // namespace
 
@@ -544,23 +247,24 @@ namespace hvk
         return isValidXmlName (text, std::strlen (text));
     }
 
-    bool isXmlSafeToParse (const char* bytes, size_t numBytes) noexcept
+    bool isBinaryPropertyName (const juce::String& name)
     {
-        if (bytes == nullptr)
-            return false;
-
-        const auto* text = reinterpret_cast<const Byte*> (bytes);
-        const auto* terminator = static_cast<const Byte*> (std::memchr (text, 0, numBytes));
-        const auto* end = terminator != nullptr ? terminator : text + numBytes;
-
-        return isUtf8 (text, end) && XmlScanner (text, end).isSafe();
+        const auto* text = name.toRawUTF8();
+        return hasBinaryPrefix (text, std::strlen (text));
     }
 
-    bool isXmlSafeToParse (const juce::String& text)
+    bool isBinaryPropertyText (const juce::String& attributeName, const juce::String& value)
     {
-        // The string's own length would walk its text as UTF-8, which is what is in question.
-        const auto* bytes = text.toRawUTF8();
-        return isXmlSafeToParse (bytes, std::strlen (bytes));
+        const auto* name = attributeName.toRawUTF8();
+        const auto nameLength = std::strlen (name);
+        if (! hasBinaryPrefix (name, nameLength))
+            return true;
+
+        if (! isValidXmlName (name + binaryPrefixLength, nameLength - binaryPrefixLength))
+            return false;
+
+        const auto* text = reinterpret_cast<const Byte*> (value.toRawUTF8());
+        return isBinaryValue (text, text + std::strlen (value.toRawUTF8()));
     }
 
     bool isBinaryTreeSafeToRead (const void* bytes, size_t numBytes)

@@ -4,15 +4,16 @@
 
 #include <cstddef>
 
-/** Checks that bytes from outside (a session's state, a preset, the settings
-    file, a colour scheme) may go to JUCE's readers.
+/** Checks on bytes and names from outside (a session's state, a preset, the
+    settings file, a colour scheme, file names) before JUCE makes strings or
+    trees of them.
 
-    JUCE's XML and binary tree readers trust their input: on some short inputs
-    they loop forever, read past the end of their buffer or recurse until the
-    stack runs out, and text that is not UTF-8 makes later string work run
-    past its end. These checks walk the bytes first, without allocating, and
-    refuse everything outside the small, well-formed subset that this
-    program's own writers produce and that those readers handle safely. */
+    JUCE's binary tree reader trusts its input: on some short inputs it reads
+    past the end of its buffer or recurses until the stack runs out, and text
+    that is not UTF-8 makes later string work run past its end. These checks
+    walk the bytes first, without allocating, and refuse everything outside
+    the well-formed subset that this program's own writers produce. XML is
+    read by HardenedXmlReader, never by JUCE. */
 namespace hvk
 {
     /** How deep elements (XML) or nodes (binary trees) may nest; a state nests
@@ -29,26 +30,21 @@ namespace hvk
     bool isValidXmlName (const char* bytes, size_t numBytes) noexcept;
     bool isValidXmlName (const juce::String& name);
 
-    /** Whether XML text may go to JUCE's parser. The bytes count up to the
-        first null byte, as they do for a juce::String made from them. They
-        must be UTF-8 (an optional byte-order mark first), hold an optional
-        declaration and then exactly one element of well-formed XML: no
-        processing instruction after the declaration, no document type,
-        character and entity references terminated and naming a character
-        (the five named ones, or a code point from U+0001 to U+10FFFF that is
-        no surrogate), elements nested no deeper than maxSafeNestingDepth, and
-        the root's start tag ending within the first 8 KB, the part that
-        JUCE's file reader looks at on its own. Nothing after the root
-        element is looked at but its encoding. */
-    bool isXmlSafeToParse (const char* bytes, size_t numBytes) noexcept;
+    /** Whether a property name is one that JUCE's tree reader takes for a
+        binary property when it comes from XML: "base64:" and then the name. */
+    bool isBinaryPropertyName (const juce::String& name);
 
-    /** The same check on a string's UTF-8 text. */
-    bool isXmlSafeToParse (const juce::String& text);
+    /** Whether an XML attribute may go to JUCE's tree reader: any attribute
+        not named "base64:..." may; one that is must have a valid name after
+        the prefix and a value as JUCE writes binary data, "<count>.<data>",
+        whose count the data can fill (JUCE allocates whatever it claims). */
+    bool isBinaryPropertyText (const juce::String& attributeName, const juce::String& value);
 
     /** Whether bytes in JUCE's binary tree form may go to its reader: every
         count fits the bytes that remain, nodes and array values nest no
         deeper than maxSafeNestingDepth, every node type and property name is
-        a valid XML name (so the tree can be written as XML and read back),
+        a valid XML name (so the tree can be written as XML and read back)
+        and no property name starts with "base64:",
         and every text value is UTF-8. */
     bool isBinaryTreeSafeToRead (const void* bytes, size_t numBytes);
 } // namespace hvk

@@ -97,11 +97,16 @@ namespace hvk
             || ! file.loadFileAsData (bytes))
             return juce::Result::fail ("Cannot read the preset \"" + file.getFullPathName() + "\".");
 
+        // The name becomes the program name, which every later state carries.
+        const auto name = presetNameForFile (getPresetsFolder(), file);
+        if (! isValidPresetName (name))
+            return juce::Result::fail (describeInvalidPresetName (name));
+
         const auto result = applyStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
         if (result.failed())
             return result;
 
-        paramsTree.setProperty (id::progname, presetNameForFile (getPresetsFolder(), file), &undoManager);
+        paramsTree.setProperty (id::progname, name, &undoManager);
         return juce::Result::ok();
     }
 

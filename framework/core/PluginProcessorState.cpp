@@ -241,6 +241,11 @@ namespace hvk
     void PluginProcessor::mergeIntoLiveTree (juce::ValueTree& merged)
     {
         mergeTreeByPath (pluginData, merged, &undoManager);
+
+        // What an earlier restore brought and this state lacks goes, so a
+        // valid state heals an instance; the parts no state carries stay.
+        removeWhatSourceLacks (pluginData, makeSavedForm(), merged, &undoManager);
+
         stateLoaded();
     }
 

@@ -1,6 +1,10 @@
 #include "core/PresetFiles.h"
 
 #include "core/AppDataFolder.h"
+#include "core/ParseGuard.h"
+
+#include <cstring>
+#include <optional>
 
 namespace hvk
 {
@@ -21,6 +25,30 @@ namespace hvk
                 if (c < 0x20 || c == 0x7f)
                     return true;
             return false;
+        }
+
+        /** Whether the string's bytes are UTF-8: JUCE copies invalid bytes
+            from outside into a string unchanged, and later string work runs
+            past their end. */
+        bool holdsValidUtf8 (const juce::String& text)
+        {
+            const auto* bytes = text.toRawUTF8();
+            return isValidUtf8 (bytes, std::strlen (bytes));
+        }
+
+        /** The path of a file below `folder` relative to it, by its text alone:
+            JUCE's own test walks up the parents and never ends on some names. */
+        std::optional<juce::String> relativePathBelow (const juce::File& folder, const juce::File& file)
+        {
+            const auto root = folder.getFullPathName();
+            const auto path = file.getFullPathName();
+            const auto separator = juce::File::getSeparatorString();
+            const auto prefix = root.endsWith (separator) ? root : root + separator;
+
+            if (root.isEmpty() || path.length() <= prefix.length() || ! path.startsWith (prefix))
+                return std::nullopt;
+
+            return path.substring (prefix.length());
         }
     } // namespace
 
@@ -46,7 +74,7 @@ namespace hvk
 
     bool isValidPresetName (const juce::String& name)
     {
-        if (name.isEmpty() || name.startsWithChar ('/') || name.startsWithChar ('~'))
+        if (! holdsValidUtf8 (name) || name.isEmpty() || name.startsWithChar ('/') || name.startsWithChar ('~'))
             return false;
 
         if (name.containsChar ('\\') || hasControlCharacter (name))
@@ -55,8 +83,10 @@ namespace hvk
         juce::StringArray parts;
         parts.addTokens (name, "/", "");
 
+        // A name starting with "." would be saved as a hidden file, which no
+        // listing shows; this also keeps out "." and "..".
         for (const auto& part : parts)
-            if (part.isEmpty() || part == "." || part == "..")
+            if (part.isEmpty() || part.startsWithChar ('.'))
                 return false;
 
         return true;
@@ -65,7 +95,7 @@ namespace hvk
     juce::String describeInvalidPresetName (const juce::String& name)
     {
         return "\"" + name + "\" cannot be a preset name. A preset name is one or more names separated by \"/\" "
-               "(\"Category/Presetname\"), none of them empty, \".\" or \"..\", with no \"\\\" or control "
+               "(\"Category/Presetname\"), none of them empty or starting with \".\", with no \"\\\" or control "
                "character and no \"~\" at the start.";
     }
 
@@ -76,17 +106,20 @@ namespace hvk
 
         // Appended rather than swapped in, so a name with a dot ("v1.2") keeps it.
         const auto file = presetsFolder.getChildFile (name + "." + presetFileExtension());
-        return file.isAChildOf (presetsFolder) ? file : juce::File();
+        return relativePathBelow (presetsFolder, file).has_value() ? file : juce::File();
     }
 
     juce::String presetNameForFile (const juce::File& presetsFolder, const juce::File& file)
     {
-        if (isValidFile (presetsFolder) && file.isAChildOf (presetsFolder))
-        {
-            const auto relative = file.getRelativePathFrom (presetsFolder).replaceCharacter ('\\', '/');
-            const auto extension = file.getFileExtension();
-            return extension.isEmpty() ? relative : relative.dropLastCharacters (extension.length());
-        }
+        if (! holdsValidUtf8 (file.getFullPathName()))
+            return {};
+
+        const auto extension = file.getFileExtension();
+
+        if (isValidFile (presetsFolder))
+            if (const auto relative = relativePathBelow (presetsFolder, file))
+                // Only the system's separator: on Linux a backslash is part of a file name.
+                return relative->replaceCharacter (juce::File::getSeparatorChar(), '/').dropLastCharacters (extension.length());
 
         return file.getFileNameWithoutExtension();
     }

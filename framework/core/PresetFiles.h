@@ -22,8 +22,9 @@ namespace hvk
     juce::File getInitPresetFile();
 
     /** Whether a preset name that came from outside (a state, a host rename,
-        typed text) stays inside the Presets folder: relative, "/"-separated
-        non-empty parts that are neither "." nor "..", no backslash, no
+        typed text) stays inside the Presets folder and is listed there:
+        valid UTF-8, relative, "/"-separated non-empty parts none of which
+        starts with "." (hidden files are never listed), no backslash, no
         control character, not starting with "~". */
     bool isValidPresetName (const juce::String& name);
 
@@ -34,8 +35,9 @@ namespace hvk
         juce::File for a name that isValidPresetName refuses. */
     juce::File presetFileForName (const juce::File& presetsFolder, const juce::String& name);
 
-    /** A file's preset name: relative to `presetsFolder` when it lies inside
-        it (at any depth), otherwise its bare name; without the extension. */
+    /** A file's preset name: relative to `presetsFolder` when its path lies
+        inside it (at any depth, judged by the path's text), otherwise its bare
+        name; without the extension. Empty for a path that is not valid UTF-8. */
     juce::String presetNameForFile (const juce::File& presetsFolder, const juce::File& file);
 
     /** List order of preset files: names without extension in natural order

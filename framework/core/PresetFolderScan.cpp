@@ -1,5 +1,6 @@
 #include "core/PresetFolderScan.h"
 
+#include "core/FolderListing.h"
 #include "core/PresetFiles.h"
 
 #include <filesystem>
@@ -65,22 +66,28 @@ namespace hvk
         if (! folder.isDirectory() || ! markAsRead (folder))
             return listing;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        // One entry past the budget tells a spent budget from an exact fit.
+        const auto entriesLeft = static_cast<size_t> (largestEntryCount - entriesRead);
+        size_t numRead = 0;
+        const auto entries = FolderListing::list (folder, entriesLeft + 1, &numRead);
+
+        if (numRead > entriesLeft)
         {
-            if (++entriesRead > largestEntryCount)
-            {
-                spent = true;
-                break;
-            }
+            spent = true;
+            entriesRead = largestEntryCount;
+        }
+        else
+        {
+            entriesRead += static_cast<int> (numRead);
+        }
 
-            const auto& file = entry.getFile();
-
-            if (entry.isDirectory())
+        for (const auto& entry : entries)
+        {
+            if (entry.isFolder)
             {
-                listing.folders.add (file);
+                listing.folders.add (entry.file);
             }
-            else if (matchesWildcard (file.getFileName()))
+            else if (matchesWildcard (entry.file.getFileName()))
             {
                 if (filesFound >= largestFileCount)
                 {
@@ -88,7 +95,7 @@ namespace hvk
                     break;
                 }
 
-                listing.files.add (file);
+                listing.files.add (entry.file);
                 ++filesFound;
             }
         }

@@ -15,7 +15,8 @@ namespace hvk
         stops for good once it has read a budget of folders, of folder entries
         or of preset files: a link to "/" or a loop of links ends quickly
         instead of walking the file system. Hidden files and folders are left
-        out. Any thread; one object per walk, not shared. */
+        out, and so are names that are not valid UTF-8 (FolderListing). Any
+        thread; one object per walk, not shared. */
     class PresetFolderScan
     {
     public:

@@ -1,5 +1,6 @@
 #include "core/StateFormat.h"
 
+#include "core/HardenedXmlReader.h"
 #include "core/Identifiers.h"
 
 #include <algorithm>
@@ -77,6 +78,31 @@ namespace hvk
                 forEachNode (child, visit);
         }
 
+        /** Whether every attribute at or below the element may go to JUCE's
+            tree reader, which decodes "base64:" attributes on its own terms. */
+        bool hasOnlySafeAttributes (const juce::XmlElement& element)
+        {
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+                if (! isBinaryPropertyText (element.getAttributeName (i), element.getAttributeValue (i)))
+                    return false;
+
+            for (const auto* child : element.getChildIterator())
+                if (! hasOnlySafeAttributes (*child))
+                    return false;
+
+            return true;
+        }
+
+        void replaceUnwritableCharacters (juce::XmlElement& element)
+        {
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+                if (const auto& value = element.getAttributeValue (i); HardenedXmlReader::holdsUnwritableCharacter (value))
+                    element.setAttribute (element.getAttributeName (i), HardenedXmlReader::replaceUnwritableCharacters (value));
+
+            for (auto* child : element.getChildIterator())
+                replaceUnwritableCharacters (*child);
+        }
+
         /** The processor's own identifiers, created now: these two keys are
             not part of the load-time vocabulary. */
         const juce::Identifier& valrangesKey()
@@ -111,10 +137,11 @@ namespace hvk
 
         if (numBytes > 4 && std::memcmp (bytes, "<?xml", 5) == 0)
         {
-            if (! isXmlSafeToParse (bytes, numBytes))
+            const auto xml = HardenedXmlReader::parse (bytes, numBytes);
+            if (xml == nullptr || ! hasOnlySafeAttributes (*xml))
                 return {};
 
-            return juce::ValueTree::fromXml (juce::String::fromUTF8 (bytes, static_cast<int> (numBytes)));
+            return juce::ValueTree::fromXml (*xml);
         }
 
         if (! isBinaryTreeSafeToRead (data, numBytes))
@@ -134,8 +161,14 @@ namespace hvk
             return;
         }
 
-        if (auto xml = state.createXml())
-            xml->writeTo (out, juce::XmlElement::TextFormat());
+        auto xml = state.createXml();
+        if (xml == nullptr)
+            return;
+
+        // Control characters would be written as references that no XML
+        // reader takes back, and the whole state would be lost with them.
+        replaceUnwritableCharacters (*xml);
+        xml->writeTo (out, juce::XmlElement::TextFormat());
     }
 
     void stampStateHeader (juce::ValueTree& state)
@@ -367,6 +400,53 @@ namespace hvk
             }
 
             pending.insert (pending.end(), children.rbegin(), children.rend());
+        }
+    }
+
+    void removeWhatSourceLacks (juce::ValueTree& destination, const juce::ValueTree& carried,
+                                const juce::ValueTree& source, juce::UndoManager* undoManager)
+    {
+        if (! destination.isValid() || ! carried.hasType (destination.getType()) || ! source.hasType (destination.getType()))
+            return;
+
+        // Node triples at the same path, walked without recursion.
+        struct Step
+        {
+            juce::ValueTree target, carriedNode, counterpart;
+        };
+        std::vector<Step> pending { { destination, carried, source } };
+
+        while (! pending.empty())
+        {
+            auto step = pending.back();
+            pending.pop_back();
+
+            for (int i = step.target.getNumProperties(); --i >= 0;)
+            {
+                const auto name = step.target.getPropertyName (i);
+                if (step.carriedNode.hasProperty (name) && ! step.counterpart.hasProperty (name))
+                    step.target.removeProperty (name, undoManager);
+            }
+
+            std::map<juce::Identifier, int> seenOfType;
+            std::vector<juce::ValueTree> lacking;
+
+            for (const auto& child : step.target)
+            {
+                const auto occurrence = seenOfType[child.getType()]++;
+                const auto carriedChild = childOfTypeAt (step.carriedNode, child.getType(), occurrence);
+                if (! carriedChild.isValid())
+                    continue;
+
+                const auto match = childOfTypeAt (step.counterpart, child.getType(), occurrence);
+                if (match.isValid())
+                    pending.push_back ({ child, carriedChild, match });
+                else
+                    lacking.push_back (child);
+            }
+
+            for (const auto& child : lacking)
+                step.target.removeChild (child, undoManager);
         }
     }
 } // namespace hvk

@@ -32,7 +32,7 @@ namespace hvk
     //==============================================================================
     /** Parses state bytes: XML when there are more than 4 bytes and they start
         with "<?xml", otherwise JUCE's binary tree form. An invalid tree when
-        they do not parse or the guards (ParseGuard.h) refuse them. */
+        they do not parse or the checks (HardenedXmlReader.h, ParseGuard.h) refuse them. */
     juce::ValueTree parseStateBytes (const void* data, size_t numBytes);
 
     /** Replaces the block's content with the tree as XML text (declaration,
@@ -102,4 +102,13 @@ namespace hvk
         are set through the undo manager, missing nodes are appended to their
         parent through it; nothing in `destination` is ever removed. */
     void mergeTreeByPath (juce::ValueTree& destination, const juce::ValueTree& source, juce::UndoManager* undoManager);
+
+    /** The other half of a restore: removes through the undo manager every
+        property and node of `destination` that `carried` (the destination's
+        saved form: a copy without what a state never carries) holds at the
+        same path and `source` lacks. After mergeTreeByPath, `destination`
+        then carries what `source` holds and nothing more, and keeps its
+        runtime parts. */
+    void removeWhatSourceLacks (juce::ValueTree& destination, const juce::ValueTree& carried,
+                                const juce::ValueTree& source, juce::UndoManager* undoManager);
 } // namespace hvk

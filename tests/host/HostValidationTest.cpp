@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -111,12 +112,13 @@ namespace
             component state of the VST3 host's XML, the base64 state string in
             the LV2 host's Turtle. `payload` replaces them when not null. */
         juce::MemoryBlock withPluginPayload (const juce::MemoryBlock& hostState, const juce::MemoryBlock* payload,
-                                             juce::MemoryBlock* extracted = nullptr) const;
+                                             juce::MemoryBlock* extracted = nullptr, bool payloadIsStateString = false) const;
     };
 
     juce::MemoryBlock HostValidationTest::withPluginPayload (const juce::MemoryBlock& hostState,
                                                              const juce::MemoryBlock* payload,
-                                                             juce::MemoryBlock* extracted) const
+                                                             juce::MemoryBlock* extracted,
+                                                             bool payloadIsStateString) const
     {
         if (format() == PluginFormatKind::vst3)
         {
@@ -151,9 +153,10 @@ namespace
         if (extracted != nullptr)
             extracted->fromBase64Encoding (text.substring (open + 1, close));
 
-        const auto replaced = payload != nullptr
-                                  ? text.substring (0, open + 1) + payload->toBase64Encoding() + text.substring (close)
-                                  : text;
+        const auto inserted = payload == nullptr ? juce::String()
+                              : payloadIsStateString ? payload->toString()
+                                                     : payload->toBase64Encoding();
+        const auto replaced = payload != nullptr ? text.substring (0, open + 1) + inserted + text.substring (close) : text;
         return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() + 1);
     }
 
@@ -493,6 +496,57 @@ TEST_P (HostValidationTest, StateRoundTripsAndJunkStateChangesNothing)
         plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
         settleAndHearBack (*plugin);
 
+        expectOwnValues (*plugin, format(), saved);
+    }
+
+    plugin->releaseResources();
+}
+
+// The wrappers read these before the plug-in sees anything: the VST3 one the
+// size field in front of its "JUCEPrivateData" marker, the LV2 one the byte
+// count of its state string.
+TEST_P (HostValidationTest, StatesThatJucesWrappersMisreadChangeNothing)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareHosted (*plugin, 48000.0, 512);
+
+    juce::Random random (5);
+    randomiseAll (*plugin, random);
+    settleAndHearBack (*plugin);
+    const auto saved = ownValues (*plugin, format());
+
+    juce::MemoryBlock state, payload;
+    plugin->getStateInformation (state);
+    ASSERT_GT (withPluginPayload (state, nullptr, &payload).getSize(), 0u);
+
+    const auto withPrivateDataSize = [&payload] (juce::uint64 size)
+    {
+        juce::MemoryOutputStream out;
+        out << payload;
+        out.writeInt64 (static_cast<juce::int64> (size));
+        out << "JUCEPrivateData";
+        return out.getMemoryBlock();
+    };
+
+    const auto text = [] (const char* stateString) { return juce::MemoryBlock (stateString, std::strlen (stateString)); };
+
+    const auto isVst3 = format() == PluginFormatKind::vst3;
+    const std::vector<juce::MemoryBlock> cases = isVst3
+        ? std::vector<juce::MemoryBlock> { withPrivateDataSize (payload.getSize() + 1000), withPrivateDataSize (~juce::uint64 {}),
+                                           withPrivateDataSize (~juce::uint64 {} - 141), // the plug-in would read 111 bytes past the state
+                                           withPrivateDataSize (payload.getSize() + 1), text ("\xff\xff\xff\xff\xff\xff\xff\x7fJUCEPrivateData") }
+        : std::vector<juce::MemoryBlock> { text ("-1.AAAA"), text ("18446744073709551615.AAAA"), text ("4000000000.AAAA"),
+                                           text ("99.AAAA"), text (".AAAA"), text ("AAAA") };
+
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        SCOPED_TRACE ("case " + std::to_string (k));
+        const auto bytes = withPluginPayload (state, &cases[k], nullptr, ! isVst3);
+        ASSERT_GT (bytes.getSize(), 0u);
+
+        plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        settleAndHearBack (*plugin);
         expectOwnValues (*plugin, format(), saved);
     }
 

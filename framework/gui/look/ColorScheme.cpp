@@ -3,6 +3,8 @@
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/Okhsl.h"
 #include "core/AppDataFolder.h"
+#include "core/FolderListing.h"
+#include "core/HardenedXmlReader.h"
 #include "core/PresetFiles.h"
 #include "core/StateFormat.h"
 #include "core/ValueText.h"
@@ -37,6 +39,9 @@ namespace hvk
         /** A scheme holds a few dozen short lines; anything near this size is
             no scheme file. */
         constexpr size_t largestSchemeBytes = 1024 * 1024;
+
+        /** Folder entries looked at when listing schemes. */
+        constexpr size_t largestSchemeFolderEntries = 4096;
 
         const juce::String schemeExtension { ".xml" };
 
@@ -139,8 +144,8 @@ namespace hvk
             return isValidPresetName (name) && ! name.containsChar ('/') && ! name.contains ("..");
         }
 
-        /** The file's text, when it is small enough to be a scheme file and
-            safe to hand to JUCE's recursive parser. */
+        /** The file's root element, when it is small enough to be a scheme
+            file and reads as XML. */
         std::unique_ptr<juce::XmlElement> readSchemeXml (const juce::File& file)
         {
             juce::FileInputStream in (file);
@@ -161,14 +166,10 @@ namespace hvk
                                  && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
                                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data));
 
-            if (! isUtf16 && ! isXmlSafeToParse (data, bytes.getSize()))
-                return {};
+            if (! isUtf16)
+                return HardenedXmlReader::parse (data, bytes.getSize());
 
-            const auto text = juce::String::createStringFromData (data, static_cast<int> (bytes.getSize()));
-            if (! isXmlSafeToParse (text))
-                return {};
-
-            return juce::XmlDocument::parse (text);
+            return HardenedXmlReader::parse (juce::String::createStringFromData (data, static_cast<int> (bytes.getSize())));
         }
 
         /** A whole number as C's atoi reads it, but saturated to int's range. */
@@ -232,7 +233,18 @@ namespace hvk
     //==============================================================================
     juce::Array<juce::File> ColorScheme::findSchemeFiles() const
     {
-        return schemeFolder.findChildFiles (juce::File::findFiles, false, "*" + schemeExtension, juce::File::FollowSymlinks::yes);
+        // Read with the system's own calls (names that are not UTF-8 never
+        // become strings), and only names that loadScheme takes are listed.
+        juce::Array<juce::File> files;
+        for (const auto& entry : FolderListing::list (schemeFolder, largestSchemeFolderEntries))
+        {
+            const auto fileName = entry.file.getFileName();
+            if (! entry.isFolder && fileName.endsWithIgnoreCase (schemeExtension)
+                && isPlainSchemeName (fileName.dropLastCharacters (schemeExtension.length())))
+                files.add (entry.file);
+        }
+
+        return files;
     }
 
     int ColorScheme::listSchemes (juce::StringArray& names) const

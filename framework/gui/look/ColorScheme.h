@@ -45,7 +45,8 @@ namespace hvk
 
         /** Replaces `names` with the names of the scheme files found, in
             natural order ignoring case (digit runs by value), and returns how
-            many there are. Without a scheme folder it returns 0 and leaves
+            many there are: only names that loadScheme takes, read from names
+            that are valid UTF-8. Without a scheme folder it returns 0 and leaves
             `names` as it is. */
         int listSchemes (juce::StringArray& names) const;
 

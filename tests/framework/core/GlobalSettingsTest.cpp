@@ -39,7 +39,7 @@ TEST_F (GlobalSettings, DefaultsReachTheFileWhichIsSavedWhenTheLastInstanceClose
 
         ASSERT_NE (hvk::GlobalSettings::getSharedSettingsFile(), nullptr);
         EXPECT_EQ (hvk::GlobalSettings::getSharedSettingsFile()->getFile(), settingsFile());
-        EXPECT_EQ (hvk::GlobalSettings::getSettingsFileOptions().millisecondsBeforeSaving, 3000);
+        EXPECT_EQ (hvk::GlobalSettings::millisecondsBeforeSaving, 3000);
     }
 
     EXPECT_EQ (hvk::GlobalSettings::getSharedSettingsFile(), nullptr);

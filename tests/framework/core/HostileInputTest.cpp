@@ -4,10 +4,14 @@
 // refused with nothing changed, or cleaned so that what it leaves saves a
 // state that restores to the same values.
 
+#include "core/HardenedXmlReader.h"
+
 #include "framework/core/BinaryTreeBytes.h"
 #include "framework/core/StateTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -110,12 +114,23 @@ namespace
         const auto loaded = Outcome::loaded;
 
         return {
-            // An instruction between text made JUCE's reader loop forever.
+            // An instruction between text made JUCE's reader loop forever; the
+            // XML reader now skips instructions, and refuses text after the root.
             { "instruction and text", "<?xml?><a><?b?>c</a>", refused },
-            { "instruction and text in a state", utf8 (presetXml ("gain=\"9\"", "<?b?>c")), refused },
-            { "instruction alone in a state", utf8 (presetXml ("gain=\"9\"", "<?b?>")), refused },
-            { "instruction before the root", utf8 (presetXml ("gain=\"9\"").replace ("\r\n\r\n", "<?b?>")), refused },
-            { "instruction after the root", utf8 (presetXml ("gain=\"9\"") + "<?b?>c"), loaded },
+            { "instruction and text in a state", utf8 (presetXml ("gain=\"9\"", "<?b?>c")), loaded },
+            { "instruction alone in a state", utf8 (presetXml ("gain=\"9\"", "<?b?>")), loaded },
+            { "instruction before the root", utf8 (presetXml ("gain=\"9\"").replace ("\r\n\r\n", "<?b?>")), loaded },
+            { "instruction after the root", utf8 (presetXml ("gain=\"9\"") + "<?b?>"), loaded },
+            { "text after the root", utf8 (presetXml ("gain=\"9\"") + "<?b?>c"), refused },
+
+            // A comment opened by "<!-->" hid the root's end from the old guard.
+            { "comment hiding the root's end", fromHex ("3c3f786d6c3f3e3c613e3c212d2d3e3c2f613e2d2d3e3c3f623f3e633c2f613e"), refused },
+            { "comment hiding a cut reference", fromHex ("3c3f786d6c3f3e3c613e3c212d2d3e3c2f613e2d2d3e26237831"), refused },
+            { "comment hiding a recursive entity",
+              "<?xml?><!--><plugindata/>--><!DOCTYPE c [<!ENTITY e \"&be;\">]><plugindata magic=\"Quorlin\" version=\"0.9.0\">&e;</plugindata>", refused },
+            { "comment hiding a document type in a state",
+              utf8 (presetXml ("gain=\"9\"").replace ("\r\n\r\n", "<!--><plugindata/>--><!DOCTYPE plugindata [<!ENTITY e \"&e;\">]>")), refused },
+            { "200,000 nested elements", deeplyNested (200000), refused },
 
             // A reference cut at the end of the text made it read past the end.
             { "cut reference", "<?xml?><a>&#x1", refused },
@@ -123,8 +138,14 @@ namespace
             { "unterminated reference", utf8 (presetXml ("gain=\"9\" presetdesc=\"&#x41\"")), refused },
             { "unknown entity", utf8 (presetXml ("gain=\"9\" presetdesc=\"&e;\"")), refused },
             { "surrogate reference", utf8 (presetXml ("gain=\"9\" presetdesc=\"&#xD800;\"")), refused },
-            { "references of every kind", utf8 (presetXml ("gain=\"9\" presetdesc=\"caf&#xE9; &amp; &#127925;&#x1;\"")), loaded,
-              "caf\xc3\xa9 & \xf0\x9f\x8e\xb5\x01" },
+            { "references of every kind", utf8 (presetXml ("gain=\"9\" presetdesc=\"caf&#xE9; &amp; &#127925;&#x9;\"")), loaded,
+              "caf\xc3\xa9 & \xf0\x9f\x8e\xb5\t" },
+            { "reference to a control character XML cannot hold", utf8 (presetXml ("gain=\"9\" presetdesc=\"&#x1;\"")), refused },
+            { "binary text with a control character", binaryState ("x", "a\x01" "b"), loaded },
+
+            // A name that XML reads as binary data was written back unreadable.
+            { "binary name with the binary prefix",
+              fromHex ("706c7567696e646174610001026d616769630001090551756f726c696e006261736536343a78000106052d312e410000"), refused },
 
             // Bytes that are no UTF-8 sent the guard and later string work past the end.
             { "invalid byte in the declaration", fromHex ("3c3f786d6cf53f3e"), refused },
@@ -268,20 +289,27 @@ TEST_F (HostileInput, ASettingsFileThatFailsTheGuardIsSetAsideAndTheDefaultsAreU
     const auto valueLine = [] (const std::string& name, const std::string& value)
     { return "  <VALUE name=\"" + name + "\" val=\"" + value + "\"/>\n"; };
 
-    // JUCE's file reader parses the root's start tag from the first 8 KB: a
-    // reference cut there sent it past its buffer.
+    // JUCE's file reader parsed the root's start tag from the first 8 KB: a
+    // reference cut there sent it past its buffer. The file is read whole now.
     auto longRootTag = "<PROPERTIES a=\"" + std::string (8192, ' ');
     longRootTag.resize (8192 - 4);
     longRootTag += "&#x41;\">" + valueLine ("tuning", "445") + "</PROPERTIES>\n";
 
     const Case cases[] = {
         { "instruction and text", "<?xml?><PROPERTIES><?b?>c</PROPERTIES>", true },
-        { "instruction between values", header + "<PROPERTIES>\n<?b?>" + valueLine ("tuning", "445") + "</PROPERTIES>\n", true },
+        { "instruction between values", header + "<PROPERTIES>\n<?b?>" + valueLine ("tuning", "445") + "</PROPERTIES>\n", false },
+        { "comment hiding the root's end", "<?xml?><PROPERTIES><!--></PROPERTIES>--><?b?>c</PROPERTIES>", true },
+        { "what the old guard misread is well-formed, and read as such",
+          header + "<PROPERTIES>" + valueLine ("tuning", "445") + "<!--></PROPERTIES>--><?b?>c</PROPERTIES>", false },
+        { "comment hiding a cut reference", header + "<PROPERTIES><!--></PROPERTIES>-->&#x1", true },
+        { "comment hiding a document type",
+          header + "<!--><PROPERTIES/>--><!DOCTYPE c [<!ENTITY e \"&be;\">]><PROPERTIES>&e;</PROPERTIES>", true },
+        { "200,000 nested elements", header + "<PROPERTIES>" + juce::String::repeatedString ("<n>", 200000).toStdString(), true },
         { "cut reference", header + "<PROPERTIES>\n  <VALUE name=\"tuning\" val=\"&#x1", true },
         { "invalid UTF-8", header + "<PROPERTIES>\n" + valueLine ("tuning", "4\xf5") + "</PROPERTIES>\n", true },
         { "document type", header + "<!DOCTYPE PROPERTIES>" + "<PROPERTIES>\n" + valueLine ("tuning", "445") + "</PROPERTIES>\n", true },
         { "nesting too deep", header + "<PROPERTIES>" + juce::String::repeatedString ("<n>", 100).toStdString() + "</PROPERTIES>", true },
-        { "root tag cut by the first 8 KB", longRootTag, true },
+        { "root tag past the first 8 KB", longRootTag, false },
         { "JUCE's binary form", std::string ("PROP\x01\x00\x00\x00", 8), true },
         { "a file this program writes", header + "<PROPERTIES>\n" + valueLine ("tuning", "445") + valueLine ("guiscale", "150.0") + "</PROPERTIES>\n", false },
         { "an empty file", "", false },
@@ -315,7 +343,7 @@ TEST_F (HostileInput, ASettingsFileThatFailsTheGuardIsSetAsideAndTheDefaultsAreU
 
             juce::MemoryBlock written;
             ASSERT_TRUE (settingsFile().loadFileAsData (written));
-            EXPECT_TRUE (hvk::isXmlSafeToParse (static_cast<const char*> (written.getData()), written.getSize()));
+            EXPECT_NE (hvk::HardenedXmlReader::parse (static_cast<const char*> (written.getData()), written.getSize()), nullptr);
         }
 
         dataFolder().deleteRecursively();
@@ -356,4 +384,65 @@ TEST_F (HostileInput, NumbersThatAreNotFiniteNeverReachTheSettingsFile)
 
     processor.globalParamsTree.setProperty (hvk::id::guiscale, 150.0, nullptr);
     EXPECT_EQ (file->getValue ("guiscale"), "150.0");
+}
+
+TEST_F (HostileInput, RestoringAValidStateLeavesNothingAnEarlierRestoreBrought)
+{
+    StateTestProcessor processor;
+    const auto valid = saveState (processor);
+
+    juce::ValueTree extraNode ("extra");
+    extraNode.setProperty ("y", 1, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> addToState;
+    };
+
+    const Case cases[] = {
+        { "an unknown root property", [] (juce::ValueTree& state) { state.setProperty ("x", "text", nullptr); } },
+        { "an unknown parameter property", [] (juce::ValueTree& state) { state.getChildWithName (hvk::id::params).setProperty ("x", 2, nullptr); } },
+        { "an unknown node", [&] (juce::ValueTree& state) { state.appendChild (extraNode.createCopy(), nullptr); } },
+        { "a second node of a known type", [] (juce::ValueTree& state) { state.appendChild (juce::ValueTree (hvk::id::params), nullptr); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        auto state = hvk::parseStateBytes (valid.getData(), valid.getSize());
+        c.addToState (state);
+        juce::MemoryBlock withExtra;
+        hvk::writeStateBytes (state, withExtra, false);
+
+        processor.setStateInformation (withExtra.getData(), static_cast<int> (withExtra.getSize()));
+        EXPECT_NE (saveState (processor), valid);
+
+        processor.setStateInformation (valid.getData(), static_cast<int> (valid.getSize()));
+        EXPECT_EQ (saveState (processor), valid);
+    }
+}
+
+TEST_F (HostileInput, APresetWhoseFileNameIsNoUtf8NeverBecomesTheProgramName)
+{
+    StateTestProcessor processor;
+    const auto before = processor.paramsTree[hvk::id::progname].toString();
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    for (const std::string name : { "\xed\xa0\x80", "a\xc1\x81", "caf\xc3\xa9\xc3" })
+    {
+        // Written by the system's own calls: JUCE would take the bytes for text.
+        const auto path = presetsFolder().getFullPathName().toStdString() + "/" + name + ".qrlnpreset";
+        auto* file = std::fopen (path.c_str(), "wb");
+        ASSERT_NE (file, nullptr);
+        std::fwrite (state.getData(), 1, state.getSize(), file);
+        std::fclose (file);
+
+        const auto event = post (processor, juce::String::fromUTF8 (path.data(), (int) path.size()));
+        EXPECT_TRUE (event[hvk::id::error].toString().isNotEmpty());
+        EXPECT_EQ (processor.paramsTree[hvk::id::progname].toString(), before);
+    }
 }

@@ -17,21 +17,6 @@ namespace
         return std::string (text, size - 1);
     }
 
-    bool isXmlSafe (const std::string& text)
-    {
-        return hvk::isXmlSafeToParse (text.data(), text.size());
-    }
-
-    std::string nested (int depth)
-    {
-        std::string text = "<?xml version=\"1.0\"?>";
-        for (int i = 0; i < depth; ++i)
-            text += "<n>";
-        for (int i = 0; i < depth; ++i)
-            text += "</n>";
-        return text;
-    }
-
     /** A binary tree whose root carries one property. */
     std::string binaryTree (const std::string& type, const std::string& property, const juce::var& value)
     {
@@ -112,111 +97,6 @@ TEST (ParseGuard, NamesAreThoseJuceWritesAndReadsBackUnchanged)
     }
 }
 
-TEST (ParseGuard, XmlTextMustBeTheSafeSubsetOfWellFormedXml)
-{
-    struct Case
-    {
-        std::string text;
-        bool safe;
-        const char* what;
-    };
-
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
-
-    const Case cases[] = {
-        // What this program and JUCE's writers produce.
-        { declaration + "<plugindata magic=\"Quorlin\">\r\n  <params gain=\"-6.0\" presetdesc=\"a &amp; b &lt;&gt;&quot;&apos; &#x1; &#10;\"/>\r\n</plugindata>\r\n", true, "a state" },
-        { declaration + "<PROPERTIES>\n  <VALUE name=\"guiscale\" val=\"125.0\"/>\n</PROPERTIES>\n", true, "a settings file" },
-        { "<?xml?><a/>", true, "short declaration" },
-        { "<a/>", true, "no declaration" },
-        { "\xef\xbb\xbf<?xml version=\"1.0\"?><a/>", true, "byte-order mark" },
-        { "<!-- <?pi?> <!DOCTYPE --><a><!-- <b> --><![CDATA[<<& ]]>text &AMP; &Lt;</a>", true, "comments and CDATA hide what they hold" },
-        { "<a x='1' y = \"2\" z=\"a/>b>c\"></a>", true, "quote styles and markup in values" },
-        { "<a>\xc3\xa9\xf0\x9f\x8e\xb5</a>", true, "multi-byte text" },
-        { "<a/>trailing <?pi?> &broken", true, "nothing after the root is parsed" },
-        { bytes ("<a/>\0\xff"), true, "the text ends at a null byte" },
-        { nested (64), true, "deepest nesting allowed" },
-
-        // The faults' inputs and their neighbours.
-        { "<?xml?><a><?b?>c</a>", false, "instruction between text" },
-        { "<?xml?><PROPERTIES><?b?>c</PROPERTIES>", false, "instruction in a settings file" },
-        { "<?xml?><a><?b?></a>", false, "instruction alone" },
-        { "<?xml?><?b?><a/>", false, "instruction before the root" },
-        { "<?xml?><?xml?><a/>", false, "second declaration" },
-        { "<?xml-stylesheet href=\"x\"?><a/>", false, "instruction named like a declaration" },
-        { "<?xml?><a>&#x1", false, "cut hexadecimal reference" },
-        { "<?xml?><a>&#1", false, "cut decimal reference" },
-        { "<?xml?><a>&#x", false, "reference without digits" },
-        { "<?xml?><a>&amp", false, "cut named reference" },
-        { "<?xml?><a>&#x41</a>", false, "reference without semicolon" },
-        { "<?xml?><a>&#;</a>", false, "empty reference" },
-        { "<?xml?><a>&#0;</a>", false, "null character" },
-        { "<?xml?><a>&#xD800;</a>", false, "surrogate reference" },
-        { "<?xml?><a>&#x110000;</a>", false, "reference above U+10FFFF" },
-        { "<?xml?><a>&#x000000041;</a>", false, "more hexadecimal digits than JUCE reads" },
-        { "<?xml?><a>&#0000000000065;</a>", false, "more decimal digits than JUCE reads" },
-        { "<?xml?><a>&e;</a>", false, "undeclared entity" },
-        { "<?xml?><a x=\"&#x1", false, "cut reference in a value" },
-        { "<?xml?><a x=\"&#x1\"/>", false, "unterminated reference in a value" },
-        { "<?xml\xf5?>", false, "invalid UTF-8 in the declaration" },
-        { "<?xml?><a x=\"\xc0\xaf\"/>", false, "overlong form in a value" },
-        { "<?xml?><a>\xed\xa0\x80</a>", false, "surrogate in text" },
-        { "<?xml?><!DOCTYPE a [<!ENTITY e \"<n/>\">]><a>&e;</a>", false, "document type" },
-        { "<?xml?><a><!ELEMENT a></a>", false, "declaration inside an element" },
-        { nested (65), false, "one level too deep" },
-        { "<a b\"" + nested (100).substr (21) + "\">", false, "a quote where JUCE expects '=' hides no nesting" },
-        { "<a base64:b=\"3.VdFM\"/>", true, "binary property as JUCE writes it" },
-        { "<a base64:b=\"0.\"/>", true, "empty binary property" },
-        { "<a base64:b=\"no dot, so text\"/>", true, "binary-looking name with a text value" },
-        { "<a base64:=\"3.VdFM\"/>", false, "binary property without a name" },
-        { "<a base64:1=\"3.VdFM\"/>", false, "binary property named by a digit" },
-        { "<a base64:b=\"144444444444444444444.0.8\"/>", false, "byte count that wraps" },
-        { "<a base64:b=\"-1.VdFM\"/>", false, "negative byte count" },
-        { "<a base64:b=\"2000000000.VdFM\"/>", false, "byte count beyond the data" },
-        { "<a base64:b=\"4.VdFM\"/>", false, "one byte more than the data holds" },
-        { "<a base64:b=\".VdFM\"/>", false, "no byte count" },
-        { "<a base64:b=\"3.Vd&amp;MP\"/>", false, "reference inside the data" },
-        { "<a base64:b=\"3.Vd FMP\"/>", false, "character outside the alphabet" },
-        { "<a b=c/>", false, "unquoted value" },
-        { "<a b=\"1\"c=\"2\"\x0b/>", false, "whitespace JUCE alone would skip" },
-        { "<a <!-- c --> b=\"1\"/>", false, "comment inside a tag" },
-        { "<1a/>", false, "name starting with a digit" },
-        { "<\xc3\xa9/>", false, "name beyond ascii" },
-        { "<a></a b>", false, "end tag with more than its name" },
-        { "</a>", false, "end tag before any element" },
-        { "<a>", false, "unclosed root" },
-        { "<a><!-- never closed </a>", false, "unclosed comment" },
-        { "<a><![CDATA[ never closed </a>", false, "unclosed CDATA" },
-        { "<?xml never closed <a/>", false, "unclosed declaration" },
-        { "text<a/>", false, "text before the root" },
-        { "", false, "nothing" },
-        { bytes ("\0<a/>"), false, "null byte first" },
-        { "<a>" + std::string (8200, ' ') + "</a>", true, "long content" },
-        { "<a x=\"" + std::string (8200, ' ') + "\"/>", false, "root start tag past the first 8 KB" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (isXmlSafe (c.text), c.safe) << c.what;
-
-    EXPECT_FALSE (hvk::isXmlSafeToParse (nullptr, 0));
-}
-
-TEST (ParseGuard, BinaryPropertiesAsJuceWritesThemPass)
-{
-    for (size_t size = 0; size < 8; ++size)
-    {
-        juce::MemoryBlock data (size);
-        for (size_t i = 0; i < size; ++i)
-            data[i] = static_cast<char> (0xa5 ^ (i * 37));
-
-        juce::ValueTree tree ("plugindata");
-        tree.setProperty ("blob", data, nullptr);
-
-        const auto xml = tree.toXmlString().toStdString();
-        EXPECT_TRUE (isXmlSafe (xml)) << xml;
-    }
-}
-
 TEST (ParseGuard, BinaryTreesNeedXmlNamesAndUtf8Texts)
 {
     struct Case
@@ -238,6 +118,8 @@ TEST (ParseGuard, BinaryTreesNeedXmlNamesAndUtf8Texts)
         { binaryTree ("plugindata", "a><?b?>c</a", 1), false, "name holding markup" },
         { binaryTree ("plugin data", "x", 1), false, "node type with a blank" },
         { binaryTree ("1st", "x", 1), false, "node type starting with a digit" },
+        { binaryTree ("plugindata", "base64:x", "-1.A"), false, "name that XML reads as binary data" },
+        { binaryTree ("plugindata", "base64:x", "text"), false, "name that XML reads as binary, with text" },
         { binaryTree ("plugindata", "x", juce::Array<juce::var> { 1, "two" }), true, "array of values" },
         { std::string ("plugindata", 10), false, "type without terminator" },
     };

@@ -166,8 +166,12 @@ TEST_F (Presets, NamesThatCouldLeaveThePresetsFolderAreRefused)
     StateTestProcessor processor;
     const auto presets = presetsFolder();
 
-    for (const auto* name : { "../x", "..", ".", "/etc/passwd", "~/x", "a/../../x", "a\\b", "a//b", "a/", "", "tab\there", "new\nline" })
+    // A part starting with "." would be saved as a hidden file that no list shows;
+    // bytes that are no UTF-8 (overlong, surrogate, cut) would reach every later state.
+    for (const auto* rawName : { "../x", "..", ".", "/etc/passwd", "~/x", "a/../../x", "a\\b", "a//b", "a/", "", "tab\there", "new\nline",
+                              ".hidden", "..hidden", "Drums/.x", ".Drums/x", "a\xc1\x81", "\xed\xa0\x80", "x\xc3\xa9\xc3" })
     {
+        const auto name = juce::String::fromUTF8 (rawName);
         EXPECT_FALSE (hvk::isValidPresetName (name)) << name;
         EXPECT_FALSE (hvk::isValidFile (hvk::presetFileForName (presets, name))) << name;
 
@@ -178,8 +182,9 @@ TEST_F (Presets, NamesThatCouldLeaveThePresetsFolderAreRefused)
     processor.changeProgramName (0, "..|x"); // "|" becomes "/"
     EXPECT_EQ (processor.paramsTree[hvk::id::progname].toString(), "Init");
 
-    for (const auto* name : { "Init", "Drums/Tight", "v1.2", "..hidden", "a..b", "007" })
+    for (const auto* rawName : { "Init", "Drums/Tight", "v1.2", "hidden..", "a..b", "007", "caf\xc3\xa9" })
     {
+        const auto name = juce::String::fromUTF8 (rawName);
         EXPECT_TRUE (hvk::isValidPresetName (name)) << name;
         const auto file = hvk::presetFileForName (presets, name);
         EXPECT_TRUE (file.isAChildOf (presets)) << name;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
@@ -440,4 +441,50 @@ TEST_F (ColorSchemeFiles, TheStoreRecordsItsOrderAndTheColoursGivenInOkhsl)
     write ("broken.xml", "<colorscheme><color id=\"late\" r=\"1\"/>");
     EXPECT_FALSE (scheme.loadScheme ("broken"));
     EXPECT_EQ (scheme.colorOrder.size(), 56);
+}
+
+TEST_F (ColorSchemeFiles, OnlyNamesThatLoadAreListed)
+{
+    struct Case
+    {
+        std::string fileName; ///< raw bytes
+        bool listed;
+    };
+
+    const Case cases[] = {
+        { "plain.xml", true },
+        { "caf\xc3\xa9.xml", true },
+        { "a..b.xml", false },
+        { "~x.xml", false },
+        { ".hidden.xml", false },
+        { "a\xc1\x81.xml", false },     // overlong form
+        { "\xed\xa0\x80.xml", false },  // surrogate
+        { "x\xc3\xa9\xc3.xml", false }, // cut sequence
+    };
+
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto scheme = "<colorscheme><color id=\"textmain\" r=\"1\" g=\"2\" b=\"3\" a=\"255\"/></colorscheme>";
+
+    for (const auto& c : cases)
+    {
+        // Written by the system's own calls: JUCE would take the bytes for text.
+        const auto path = folder.getFullPathName().toStdString() + "/" + c.fileName;
+        auto* file = std::fopen (path.c_str(), "w");
+        ASSERT_NE (file, nullptr) << c.fileName;
+        std::fputs (scheme, file);
+        std::fclose (file);
+    }
+
+    hvk::ColorScheme colors (folder);
+    juce::StringArray names;
+    colors.listSchemes (names);
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.fileName.data(), (int) c.fileName.size() - 4);
+        EXPECT_EQ (c.listed, names.contains (name)) << c.fileName;
+    }
+
+    for (const auto& name : names)
+        EXPECT_TRUE (colors.loadScheme (name)) << name;
 }

@@ -1,0 +1,118 @@
+// Arbitrary bytes as the plug-in's part of a host's saved session, restored
+// through the built VST3 or LV2 bundle by JUCE's hosting classes: the
+// format's wrapper reads them before the processor does. The program hosts
+// the LV2 bundle when its name ends in "lv2", else the VST3 one. For the VST3 the
+// bytes are the component state; for the LV2 the first byte picks whether
+// the rest is the state string itself or the data it encodes.
+
+#include "host/PluginHost.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+    using quorlin::test::PluginFormatKind;
+
+    PluginFormatKind fuzzedFormat = PluginFormatKind::vst3;
+
+    class SilentLogger : public juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    };
+
+    struct Hosted
+    {
+        Hosted()
+        {
+            std::string folderTemplate = "/tmp/quorlin-fuzz-home-XXXXXX";
+            if (mkdtemp (folderTemplate.data()) == nullptr)
+                std::abort();
+
+            home = folderTemplate;
+            setenv ("HOME", home.c_str(), 1);
+            setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+
+            juce::MessageManager::getInstance();
+            juce::Logger::setCurrentLogger (&logger);
+
+            juce::String error;
+            plugin = quorlin::test::loadQuorlin (fuzzedFormat, error);
+            if (plugin == nullptr)
+                std::abort();
+
+            plugin->getStateInformation (hostState);
+        }
+
+        ~Hosted()
+        {
+            plugin.reset();
+            juce::File (home).deleteRecursively();
+        }
+
+        /** The host's saved session with the plug-in's part replaced. */
+        juce::MemoryBlock withPayload (const uint8_t* data, size_t size) const
+        {
+            if (fuzzedFormat == PluginFormatKind::vst3)
+            {
+                auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+                auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+                if (component == nullptr)
+                    std::abort();
+
+                component->deleteAllTextElements();
+                component->addTextElement (juce::MemoryBlock (data, size).toBase64Encoding());
+
+                juce::MemoryBlock result;
+                juce::AudioProcessor::copyXmlToBinary (*xml, result);
+                return result;
+            }
+
+            const auto text = hostState.toString();
+            const auto key = text.indexOf ("StateString");
+            const auto open = key >= 0 ? text.indexOfChar (key, '"') : -1;
+            const auto close = open >= 0 ? text.indexOfChar (open + 1, '"') : -1;
+            if (close < 0)
+                std::abort();
+
+            // Raw text is kept to what a Turtle string can hold unescaped.
+            juce::String inserted;
+            if (size > 0 && (data[0] & 1) != 0)
+            {
+                for (size_t i = 1; i < size; ++i)
+                    if (data[i] >= 0x20 && data[i] < 0x7f && data[i] != '"' && data[i] != '\\')
+                        inserted += static_cast<char> (data[i]);
+            }
+            else
+            {
+                inserted = juce::MemoryBlock (data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0).toBase64Encoding();
+            }
+
+            const auto replaced = text.substring (0, open + 1) + inserted + text.substring (close);
+            return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() + 1);
+        }
+
+        std::string home;
+        SilentLogger logger;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        juce::MemoryBlock hostState;
+    };
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
+{
+    if (*argc > 0 && juce::String ((*argv)[0]).endsWith ("lv2"))
+        fuzzedFormat = PluginFormatKind::lv2;
+
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static Hosted hosted;
+
+    const auto state = hosted.withPayload (data, size);
+    hosted.plugin->setStateInformation (state.getData(), (int) state.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    return 0;
+}
