@@ -41,7 +41,6 @@ namespace
         return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
     }
 
-
     /** Lies over the whole editor and notes when it is first painted: the
         frame that puts the editor on screen for the first time. */
     class FirstPaintProbe : public juce::Component
@@ -66,7 +65,8 @@ namespace
     class RealTimeRender
     {
     public:
-        explicit RealTimeRender (QuorlinAudioProcessor& processorToRun) : processor (processorToRun)
+        explicit RealTimeRender (QuorlinAudioProcessor& processorToRun)
+            : processor (processorToRun)
         {
             thread = std::thread ([this] { run(); });
         }

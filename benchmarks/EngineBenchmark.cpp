@@ -88,10 +88,9 @@ namespace
         return audio;
     }
 
-
     double threadCpuSeconds()
     {
-        timespec now{};
+        timespec now {};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
         return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
     }
@@ -186,12 +185,7 @@ namespace
     {
     public:
         ReferenceWork (const juce::AudioBuffer<float>& hostAudio, double hostSampleRate, int hostBlockSize)
-            : audio (hostAudio),
-              blockSize (hostBlockSize),
-              hostRate (hostSampleRate),
-              internalRate (RateConverter::internalRateFor (hostSampleRate)),
-              converting (internalRate != hostSampleRate),
-              block (2, hostBlockSize)
+            : audio (hostAudio), blockSize (hostBlockSize), hostRate (hostSampleRate), internalRate (RateConverter::internalRateFor (hostSampleRate)), converting (internalRate != hostSampleRate), block (2, hostBlockSize)
         {
             converter.prepare (hostRate, internalRate, blockSize);
             opus = std::make_unique<BareOpus> (converting ? downConverted() : audio, internalRate);
@@ -211,7 +205,10 @@ namespace
 
         /** The same with `beforeEachFrame` (untimed) before each frame. */
         template <typename Preparation>
-        double frameSeconds (Preparation&& beforeEachFrame) { return opus->medianFrameSeconds (beforeEachFrame); }
+        double frameSeconds (Preparation&& beforeEachFrame)
+        {
+            return opus->medianFrameSeconds (beforeEachFrame);
+        }
 
         /** CPU seconds of one resampler round trip over the audio (0 at equal rates). */
         double resamplerSeconds()
@@ -529,8 +526,7 @@ namespace
         std::vector<double> ratios;
         int step = 0;
 
-        const auto renderSecond = [&] (PreparedPlugin& plugin, bool automate)
-        {
+        const auto renderSecond = [&] (PreparedPlugin& plugin, bool automate) {
             const auto start = threadCpuSeconds();
             for (int k = 0; k < blocksPerSecond; ++k)
             {
@@ -552,8 +548,6 @@ namespace
 
         state.counters["vs_unautomated"] = median (ratios);
     }
-
-
 
     /** What each instance beyond the first adds to the resident memory, at
         48 kHz stereo with no editor open, after a second of rendering; and
@@ -614,16 +608,16 @@ namespace
 // One iteration is one second of stereo audio.
 BENCHMARK (wholePlugin)
     ->Name ("Engine/Plugin")
-    ->ArgNames ({"rate", "block", "redraws"})
-    ->ArgsProduct ({{48000, 96000}, {64, 128, 512, 1024}, {0, 30, 60}})
+    ->ArgNames ({ "rate", "block", "redraws" })
+    ->ArgsProduct ({ { 48000, 96000 }, { 64, 128, 512, 1024 }, { 0, 30, 60 } })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (frameBlockColdCache)
     ->Name ("Engine/FrameBlockColdCache")
-    ->ArgNames ({"rate", "block", "redraws"})
-    ->ArgsProduct ({{48000, 96000}, {64}, {0, 30}})
+    ->ArgNames ({ "rate", "block", "redraws" })
+    ->ArgsProduct ({ { 48000, 96000 }, { 64 }, { 0, 30 } })
     ->Iterations (5)
     ->Unit (benchmark::kMillisecond);
-BENCHMARK (automatedBand)->Name ("Engine/AutomatedBand")->ArgNames ({"rate", "block"})->Args ({48000, 64})->Unit (benchmark::kMillisecond);
+BENCHMARK (automatedBand)->Name ("Engine/AutomatedBand")->ArgNames ({ "rate", "block" })->Args ({ 48000, 64 })->Unit (benchmark::kMillisecond);
 BENCHMARK (instanceMemory)->Name ("Engine/InstanceMemoryInProcess")->Iterations (1)->Repetitions (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (bareCodecPerSecond)->Name ("Engine/BareOpus")->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
-BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({"rate", "block"})->Args ({96000, 512})->Unit (benchmark::kMillisecond);
+BENCHMARK (resamplerRoundTrip)->Name ("Engine/ResamplerRoundTrip")->ArgNames ({ "rate", "block" })->Args ({ 96000, 512 })->Unit (benchmark::kMillisecond);

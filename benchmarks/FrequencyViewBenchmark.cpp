@@ -29,7 +29,8 @@ namespace
     class BenchmarkEditor : public hvk::PluginEditor
     {
     public:
-        explicit BenchmarkEditor (hvk::PluginProcessor& processorToEdit) : hvk::PluginEditor (processorToEdit)
+        explicit BenchmarkEditor (hvk::PluginProcessor& processorToEdit)
+            : hvk::PluginEditor (processorToEdit)
         {
             setSize (600, 250);
         }

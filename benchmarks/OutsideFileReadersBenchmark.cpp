@@ -12,8 +12,7 @@ namespace
 {
     juce::MemoryBlock typicalState()
     {
-        static const auto bytes = []
-        {
+        static const auto bytes = [] {
             const juce::ScopedJuceInitialiser_GUI juce;
             QuorlinAudioProcessor processor;
             juce::MemoryBlock state;

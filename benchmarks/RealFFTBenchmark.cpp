@@ -91,4 +91,4 @@ namespace
 
 BENCHMARK (RealFFT_Bins)->Arg (512)->Arg (4096)->Arg (8192)->ComputeStatistics ("min", fastest);
 BENCHMARK (RealFFT_Packed)->Arg (512)->Arg (4096)->Arg (8192)->ComputeStatistics ("min", fastest);
-BENCHMARK (RawFFTW)->ComputeStatistics ("min", fastest)->ArgNames ({"n", "flags"})->Args ({512, FFTW_MEASURE})->Args ({4096, FFTW_MEASURE})->Args ({8192, FFTW_MEASURE})->Args ({512, FFTW_ESTIMATE})->Args ({4096, FFTW_ESTIMATE})->Args ({8192, FFTW_ESTIMATE});
+BENCHMARK (RawFFTW)->ComputeStatistics ("min", fastest)->ArgNames ({ "n", "flags" })->Args ({ 512, FFTW_MEASURE })->Args ({ 4096, FFTW_MEASURE })->Args ({ 8192, FFTW_MEASURE })->Args ({ 512, FFTW_ESTIMATE })->Args ({ 4096, FFTW_ESTIMATE })->Args ({ 8192, FFTW_ESTIMATE });

@@ -11,7 +11,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-enum { frameSize = 960, packetCapacity = 8192, seconds = 6 };
+enum
+{
+    frameSize = 960,
+    packetCapacity = 8192,
+    seconds = 6
+};
 
 static uint32_t noiseState = 12345u;
 

@@ -24,8 +24,6 @@ namespace
     using benchmarkmeasures::residentBytes;
     using benchmarkmeasures::heapBytesInUse;
 
-
-
     std::unique_ptr<juce::AudioPluginInstance> loadAndRender (juce::VST3PluginFormat& format, const juce::PluginDescription& description)
     {
         juce::String error;

@@ -240,8 +240,7 @@ namespace hvk::pr
         /** Builds every shared range while the plug-in loads, in table order, so
             that no first use lands on the audio thread. Ranges another unit used
             earlier are already built and stay as they are. */
-        [[maybe_unused]] const bool allBuiltAtLoad = []
-        {
+        [[maybe_unused]] const bool allBuiltAtLoad = [] {
             onOff.get();
             unipolar.get();
             bipolar.get();

@@ -130,8 +130,7 @@ namespace hvk
         if (! missedChange.exchange (false))
             return;
 
-        juce::MessageManager::callAsync ([this, isAlive = alive]
-        {
+        juce::MessageManager::callAsync ([this, isAlive = alive] {
             if (isAlive->load (std::memory_order_acquire))
                 changeListenerCallback (sharedSettingsFile.get());
         });

@@ -17,7 +17,8 @@ namespace hvk
         class TreeBuilder
         {
         public:
-            explicit TreeBuilder (XML_Parser p) : parser (p)
+            explicit TreeBuilder (XML_Parser p)
+                : parser (p)
             {
                 XML_SetUserData (parser, this);
                 XML_SetElementHandler (parser, startElement, endElement);

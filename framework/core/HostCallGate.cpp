@@ -40,7 +40,8 @@ namespace hvk
         return count;
     }
 
-    HostCallGate::HostBusyScope::HostBusyScope (HostCallGate& gateToHold) noexcept : gate (gateToHold)
+    HostCallGate::HostBusyScope::HostBusyScope (HostCallGate& gateToHold) noexcept
+        : gate (gateToHold)
     {
         gate.hostBusy.fetch_add (1, std::memory_order_seq_cst);
     }
@@ -50,7 +51,8 @@ namespace hvk
         gate.hostBusy.fetch_sub (1, std::memory_order_seq_cst);
     }
 
-    HostCallGate::Pass::Pass (HostCallGate& gateToPass) noexcept : gate (gateToPass)
+    HostCallGate::Pass::Pass (HostCallGate& gateToPass) noexcept
+        : gate (gateToPass)
     {
         // Counted in before the gate is read: see the class comment.
         gate.passesInFlight.fetch_add (1, std::memory_order_seq_cst);

@@ -95,7 +95,7 @@ namespace hvk
         /** Current value in range units; written by host threads and the tree,
             read directly by DSP code on the render thread. */
         std::atomic<float> value { 0.0f };
-        float defaultValue = 0.0f; ///< in range units; reported (normalised) as the default
+        float defaultValue = 0.0f;      ///< in range units; reported (normalised) as the default
         bool applyingHostValue = false; ///< set while this parameter writes a host value into the tree
         /** Raised by setValue when the range changed the host's value; taken by the transfer into the tree. */
         std::atomic<bool> hostValueChanged { false };
@@ -104,7 +104,7 @@ namespace hvk
         juce::Identifier id;
         juce::String name;
         juce::String shortName;
-        int index = -1; ///< position in the owner's hostParams
+        int index = -1;                  ///< position in the owner's hostParams
         ParameterRange* range = nullptr; ///< not owned; ownRange until bound
         ParameterRange ownRange;
 

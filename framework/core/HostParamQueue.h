@@ -60,7 +60,7 @@ namespace hvk
 
         RecursivePriorityMutex gestureMutex;
         boost::container::flat_set<int> openGestures; ///< indices whose change gesture is open, ascending
-        std::vector<HostParam*> applyBatch; ///< being moved into the tree; owned by the transfer
+        std::vector<HostParam*> applyBatch;           ///< being moved into the tree; owned by the transfer
 
         /** Shared with every transfer posted to the message thread: false once
             the processor that posted it is being destroyed, so the posted

@@ -117,9 +117,9 @@ namespace hvk
         float constrain (float candidate, float previous) const noexcept;
 
         //==============================================================================
-        std::function<juce::String (float)> valueToTextHook;   ///< replaces valueToText when set
+        std::function<juce::String (float)> valueToTextHook;        ///< replaces valueToText when set
         std::function<float (const juce::String&)> textToValueHook; ///< replaces text parsing when set
-        std::function<juce::String (float)> displayTextHook;   ///< replaces valueToDisplayText when set
+        std::function<juce::String (float)> displayTextHook;        ///< replaces valueToDisplayText when set
         std::vector<GridPoint> gridPoints;
         int digits = 3; ///< significant digits of the value text
         std::set<Listener*> listeners;

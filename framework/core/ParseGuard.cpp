@@ -24,13 +24,32 @@ namespace hvk
             size_t length = 0;
             Byte lowestSecond = 0x80, highestSecond = 0xbf;
 
-            if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
-            else if (lead == 0xe0)                  { length = 3; lowestSecond = 0xa0; }  // no overlong form
-            else if (lead == 0xed)                  { length = 3; highestSecond = 0x9f; } // no surrogate
-            else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
-            else if (lead == 0xf0)                  { length = 4; lowestSecond = 0x90; }  // no overlong form
-            else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
-            else if (lead == 0xf4)                  { length = 4; highestSecond = 0x8f; } // nothing above U+10FFFF
+            if (lead >= 0xc2 && lead <= 0xdf)
+                length = 2;
+            else if (lead == 0xe0)
+            {
+                length = 3;
+                lowestSecond = 0xa0;
+            } // no overlong form
+            else if (lead == 0xed)
+            {
+                length = 3;
+                highestSecond = 0x9f;
+            } // no surrogate
+            else if (lead >= 0xe1 && lead <= 0xef)
+                length = 3;
+            else if (lead == 0xf0)
+            {
+                length = 4;
+                lowestSecond = 0x90;
+            } // no overlong form
+            else if (lead >= 0xf1 && lead <= 0xf3)
+                length = 4;
+            else if (lead == 0xf4)
+            {
+                length = 4;
+                highestSecond = 0x8f;
+            } // nothing above U+10FFFF
             else
                 return 0;
 
@@ -126,8 +145,16 @@ namespace hvk
             const auto end = in.getPosition() + numBytes;
 
             // JUCE's stream markers for stored values.
-            enum : char { intMarker = 1, trueMarker = 2, falseMarker = 3, doubleMarker = 4,
-                          stringMarker = 5, int64Marker = 6, arrayMarker = 7 };
+            enum : char
+            {
+                intMarker = 1,
+                trueMarker = 2,
+                falseMarker = 3,
+                doubleMarker = 4,
+                stringMarker = 5,
+                int64Marker = 6,
+                arrayMarker = 7
+            };
 
             switch (in.readByte())
             {

@@ -167,8 +167,7 @@ namespace hvk
 
     void PluginProcessor::writeGlobalDefaults()
     {
-        const auto writeIfAbsent = [this] (const juce::Identifier& key, const juce::var& value)
-        {
+        const auto writeIfAbsent = [this] (const juce::Identifier& key, const juce::var& value) {
             if (! globalParamsTree.hasProperty (key))
                 globalParamsTree.setProperty (key, value, nullptr);
         };

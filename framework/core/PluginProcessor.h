@@ -324,7 +324,8 @@ namespace hvk
         class MessageThreadWork : public juce::AsyncUpdater
         {
         public:
-            explicit MessageThreadWork (PluginProcessor& p) : processor (p) {}
+            explicit MessageThreadWork (PluginProcessor& p)
+                : processor (p) {}
             void handleAsyncUpdate() override { processor.runHandedOverWork(); }
 
         private:
@@ -335,7 +336,8 @@ namespace hvk
             in queuedNotifications until the outermost scope ends. Message thread. */
         struct ScopedTreeWork
         {
-            explicit ScopedTreeWork (PluginProcessor& p) : processor (p) { ++processor.treeWorkDepth; }
+            explicit ScopedTreeWork (PluginProcessor& p)
+                : processor (p) { ++processor.treeWorkDepth; }
             ~ScopedTreeWork();
             PluginProcessor& processor;
         };
@@ -432,7 +434,7 @@ namespace hvk
         std::atomic<int> preparedOutputs { 0 };
         std::atomic<bool> runtimePropertiesPending { false };
 
-        int treeWorkDepth = 0; ///< message thread
+        int treeWorkDepth = 0;                                  ///< message thread
         std::vector<std::pair<int, float>> queuedNotifications; ///< message thread
 
         /** When the processor may call into the host's listeners on its own. */

@@ -250,8 +250,7 @@ namespace hvk
         if (messageManager == nullptr || messageManager->hasStopMessageBeenSent())
             return false;
 
-        return juce::MessageManager::callAsync ([this, alive = hostParamQueue->processorAlive]
-        {
+        return juce::MessageManager::callAsync ([this, alive = hostParamQueue->processorAlive] {
             if (! alive->load (std::memory_order_acquire))
                 return;
 

@@ -95,8 +95,8 @@ namespace hvk
     juce::String describeInvalidPresetName (const juce::String& name)
     {
         return "\"" + name + "\" cannot be a preset name. A preset name is one or more names separated by \"/\" "
-               "(\"Category/Presetname\"), none of them empty or starting with \".\", with no \"\\\" or control "
-               "character and no \"~\" at the start.";
+                             "(\"Category/Presetname\"), none of them empty or starting with \".\", with no \"\\\" or control "
+                             "character and no \"~\" at the start.";
     }
 
     juce::File presetFileForName (const juce::File& presetsFolder, const juce::String& name)

@@ -224,8 +224,7 @@ namespace hvk
                                 juce::UndoManager* undoManager,
                                 const juce::Array<juce::Identifier>& textProperties)
     {
-        forEachNode (tree, [&] (juce::ValueTree& node)
-        {
+        forEachNode (tree, [&] (juce::ValueTree& node) {
             for (int i = 0; i < node.getNumProperties(); ++i)
             {
                 const auto name = node.getPropertyName (i);
@@ -264,8 +263,7 @@ namespace hvk
 
     void removeNonFiniteNumbers (juce::ValueTree& tree, const juce::Array<juce::Identifier>& textProperties)
     {
-        forEachNode (tree, [&] (juce::ValueTree& node)
-        {
+        forEachNode (tree, [&] (juce::ValueTree& node) {
             for (int i = node.getNumProperties(); --i >= 0;)
             {
                 const auto name = node.getPropertyName (i);

@@ -38,8 +38,8 @@ namespace hvk
 
         struct Pending
         {
-            juce::ValueTree state;                ///< invalid when nothing waits
-            std::vector<float> parameterValues;   ///< as handed over with the state
+            juce::ValueTree state;              ///< invalid when nothing waits
+            std::vector<float> parameterValues; ///< as handed over with the state
             std::optional<juce::String> programName;
         };
 

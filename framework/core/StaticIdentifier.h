@@ -23,7 +23,8 @@ namespace hvk
     class StaticIdentifier
     {
     public:
-        constexpr explicit StaticIdentifier (const char* keyText) noexcept : text (keyText) {}
+        constexpr explicit StaticIdentifier (const char* keyText) noexcept
+            : text (keyText) {}
 
         StaticIdentifier (const StaticIdentifier&) = delete;
         StaticIdentifier& operator= (const StaticIdentifier&) = delete;

@@ -24,7 +24,8 @@ namespace hvk
     public:
         using Builder = RangeType (*)();
 
-        constexpr explicit StaticRange (Builder rangeBuilder) noexcept : builder (rangeBuilder) {}
+        constexpr explicit StaticRange (Builder rangeBuilder) noexcept
+            : builder (rangeBuilder) {}
 
         StaticRange (const StaticRange&) = delete;
         StaticRange& operator= (const StaticRange&) = delete;

@@ -39,13 +39,13 @@ namespace hvk
         int pointCount = numPoints;
         FastConv convolvers[2] { FastConv (true), FastConv (true) }; ///< channel 0 and channel 1, low-latency mode
         std::unique_ptr<RealFFT> fft;
-        std::unique_ptr<WindowBuffer> window;       ///< periodic Hann times 1 / firLength
-        std::array<float, numBins> binX {};         ///< log2 of the bin's frequency / sample rate
-        std::array<float, numBins> binDb {};        ///< the designed curve in dB
-        AlignedBuffer impulse { firLength };        ///< the designed FIR, centre tap at firLength / 2
-        SplitComplexBuffer spectrum { numBins };    ///< zero-phase spectrum of the design
-        AlignedBuffer inverseOutput { firLength };  ///< the inverse transform before centring
-        std::vector<SplinePoint> splinePoints;      ///< numPoints entries, never resized after construction
+        std::unique_ptr<WindowBuffer> window;      ///< periodic Hann times 1 / firLength
+        std::array<float, numBins> binX {};        ///< log2 of the bin's frequency / sample rate
+        std::array<float, numBins> binDb {};       ///< the designed curve in dB
+        AlignedBuffer impulse { firLength };       ///< the designed FIR, centre tap at firLength / 2
+        SplitComplexBuffer spectrum { numBins };   ///< zero-phase spectrum of the design
+        AlignedBuffer inverseOutput { firLength }; ///< the inverse transform before centring
+        std::vector<SplinePoint> splinePoints;     ///< numPoints entries, never resized after construction
     };
 
     /** The product's band equaliser: eleven band gains (plus fixed points at

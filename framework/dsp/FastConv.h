@@ -129,7 +129,7 @@ namespace hvk
         int position = 0;
         AlignedBuffer scratch;
         std::vector<SplitComplexBuffer> irSpectra;
-        FastConv* filterSource = nullptr; ///< only read from
+        FastConv* filterSource = nullptr;                     ///< only read from
         std::vector<SplitComplexBuffer>* filter = &irSpectra; ///< irSpectra, or those of filterSource
         std::unique_ptr<SplitComplexBuffer> tail;
         AlignedBuffer overlap;

@@ -28,7 +28,7 @@ namespace hvk
     {
         assert (packed.getSize() >= size / 2);
 
-        setup.plans->inverseFromPacked ({const_cast<float*> (packed.getReal()), const_cast<float*> (packed.getImag())}, output);
+        setup.plans->inverseFromPacked ({ const_cast<float*> (packed.getReal()), const_cast<float*> (packed.getImag()) }, output);
     }
 
     void RealFFT::forwardToBins (const float* input, SplitComplexBuffer& bins) noexcept
@@ -43,6 +43,6 @@ namespace hvk
         assert (bins.getSize() >= numBins);
 
         // The bin form leaves its input alone, so no copy is needed.
-        setup.plans->inverseFromBins ({const_cast<float*> (bins.getReal()), const_cast<float*> (bins.getImag())}, output);
+        setup.plans->inverseFromBins ({ const_cast<float*> (bins.getReal()), const_cast<float*> (bins.getImag()) }, output);
     }
 } // namespace hvk

@@ -11,9 +11,9 @@ namespace hvk
         never carries stray memory; readers ignore them. */
     struct SpectrumPoint
     {
-        double frequency = 0.0;      ///< Hz
-        float level = 0.0f;          ///< level difference, 20 × log10 of the power ratio (0 or more)
-        std::uint32_t unused = 0u;   ///< always 0
+        double frequency = 0.0;    ///< Hz
+        float level = 0.0f;        ///< level difference, 20 × log10 of the power ratio (0 or more)
+        std::uint32_t unused = 0u; ///< always 0
     };
 
     static_assert (sizeof (SpectrumPoint) == 16, "the blob layout needs 16-byte records");

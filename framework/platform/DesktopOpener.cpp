@@ -28,13 +28,13 @@ namespace hvk::platform
 
     juce::StringArray desktopOpenerCommand (const juce::String& target)
     {
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         return { "xdg-open", target };
-       #elif JUCE_MAC
+#elif JUCE_MAC
         return { "open", target };
-       #else
+#else
         return { "explorer", target };
-       #endif
+#endif
     }
 
     bool openWithDesktop (const juce::String& target)

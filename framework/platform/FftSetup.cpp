@@ -22,8 +22,7 @@ namespace hvk::vec
         void makePlannerThreadSafeOnce()
         {
             static std::once_flag once;
-            std::call_once (once, []
-                            { fftwf_make_planner_thread_safe(); });
+            std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
         }
 
         /** A plan may run on other arrays than it was made for only when their
@@ -89,7 +88,7 @@ namespace hvk::vec
     {
         auto* spectrum = reinterpret_cast<fftwf_complex*> (workSpectrum);
 
-        if (input != workSamples && !isSimdAligned (input))
+        if (input != workSamples && ! isSimdAligned (input))
         {
             std::memcpy (workSamples, input, sizeof (float) * (size_t) size);
             input = workSamples;

@@ -4,8 +4,8 @@
 
 #if JUCE_WINDOWS
 #else
- #include <dirent.h>
- #include <sys/stat.h>
+    #include <dirent.h>
+    #include <sys/stat.h>
 #endif
 
 namespace hvk::platform
@@ -14,7 +14,7 @@ namespace hvk::platform
     {
         std::vector<RawFolderEntry> entries;
 
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         // Windows hands out UTF-16 names, which JUCE turns into valid text.
         for (const auto& entry : juce::RangedDirectoryIterator (juce::File (juce::String::fromUTF8 (folderPath.c_str())), false, "*",
                                                                 juce::File::findFilesAndDirectories))
@@ -24,7 +24,7 @@ namespace hvk::platform
 
             entries.push_back ({ entry.getFile().getFileName().toStdString(), entry.isDirectory() });
         }
-       #else
+#else
         auto* folder = opendir (folderPath.c_str());
         if (folder == nullptr)
             return entries;
@@ -43,7 +43,8 @@ namespace hvk::platform
             auto isFolder = entry->d_type == DT_DIR;
             if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
             {
-                struct stat info {};
+                struct stat info
+                {};
                 isFolder = stat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
             }
 
@@ -51,7 +52,7 @@ namespace hvk::platform
         }
 
         closedir (folder);
-       #endif
+#endif
 
         return entries;
     }

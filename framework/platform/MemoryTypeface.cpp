@@ -14,7 +14,8 @@ namespace hvk
 {
     struct MemoryTypeface::Face
     {
-        Face (const void* data, std::size_t size) : bytes (data, size)
+        Face (const void* data, std::size_t size)
+            : bytes (data, size)
         {
             if (FT_Init_FreeType (&library) != 0)
             {
@@ -213,7 +214,8 @@ namespace hvk
         return new MemoryTypeface (std::move (face));
     }
 
-    MemoryTypeface::MemoryTypeface (std::unique_ptr<Face> faceToUse) : face (std::move (faceToUse))
+    MemoryTypeface::MemoryTypeface (std::unique_ptr<Face> faceToUse)
+        : face (std::move (faceToUse))
     {
         const auto* ft = face->face;
         setCharacteristics (ft->family_name, ft->style_name,

@@ -83,8 +83,7 @@ namespace hvk
 
             for (juce::Path::Iterator element (path); element.next();)
             {
-                auto point = [&transform] (float x, float y)
-                {
+                auto point = [&transform] (float x, float y) {
                     transform.transformPoint (x, y);
                     return juce::Point<float> (x, y);
                 };
@@ -365,11 +364,10 @@ namespace hvk
                 if (state().fill.isInvisible() || path.isEmpty())
                     return;
 
-                drawMasked ([&]
-                            {
-                                setPath (cr, path, transform);
-                                fillCurrentPath();
-                            });
+                drawMasked ([&] {
+                    setPath (cr, path, transform);
+                    fillCurrentPath();
+                });
             }
 
             void drawImage (const juce::Image& image, const juce::AffineTransform& transform) override
@@ -382,19 +380,18 @@ namespace hvk
 
                 const auto source = surfaceFromImage (image);
 
-                drawMasked ([&]
-                            {
-                                cairo_save (cr);
-                                addTransform (transform);
-                                cairo_set_source_surface (cr, source.get(), 0, 0);
-                                cairo_pattern_set_filter (cairo_get_source (cr), filterFor (state().quality));
-                                cairo_pattern_set_extend (cairo_get_source (cr), CAIRO_EXTEND_PAD);
-                                cairo_new_path (cr);
-                                cairo_rectangle (cr, 0, 0, image.getWidth(), image.getHeight());
-                                cairo_clip (cr);
-                                cairo_paint_with_alpha (cr, opacity);
-                                cairo_restore (cr);
-                            });
+                drawMasked ([&] {
+                    cairo_save (cr);
+                    addTransform (transform);
+                    cairo_set_source_surface (cr, source.get(), 0, 0);
+                    cairo_pattern_set_filter (cairo_get_source (cr), filterFor (state().quality));
+                    cairo_pattern_set_extend (cairo_get_source (cr), CAIRO_EXTEND_PAD);
+                    cairo_new_path (cr);
+                    cairo_rectangle (cr, 0, 0, image.getWidth(), image.getHeight());
+                    cairo_clip (cr);
+                    cairo_paint_with_alpha (cr, opacity);
+                    cairo_restore (cr);
+                });
             }
 
             void drawLine (const juce::Line<float>& line) override

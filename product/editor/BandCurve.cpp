@@ -82,8 +82,7 @@ void addCurveOutsideGaps (juce::Path& path, const std::vector<float>& xs, const 
 
         // Draw the stretches between the inside ones.
         float from = 0.0f;
-        const auto drawTo = [&] (float to)
-        {
+        const auto drawTo = [&] (float to) {
             if (to <= from)
                 return;
 

@@ -166,9 +166,9 @@ void GlobalSettingsPane::buildChildren()
     }
 
     for (auto* child : std::initializer_list<juce::Component*> { &closeButton, &aboutLabel, &tooltipsToggle, &updateButton,
-                                                                &manualButton, &titleLabel, &versionLabel, &websiteButton,
-                                                                &guiScaleBox, &guiScaleLabel, &redrawRateBox, &redrawRateLabel,
-                                                                &colorSchemeBox, &colorSchemeLabel })
+                                                                 &manualButton, &titleLabel, &versionLabel, &websiteButton,
+                                                                 &guiScaleBox, &guiScaleLabel, &redrawRateBox, &redrawRateLabel,
+                                                                 &colorSchemeBox, &colorSchemeLabel })
         addAndMakeVisible (child);
 }
 

@@ -18,11 +18,11 @@
 namespace
 {
     /** The command key's name in shortcut texts: Cmd is Ctrl on this platform. */
-   #if JUCE_MAC
+#if JUCE_MAC
     const juce::String commandKeyName = "Cmd";
-   #else
+#else
     const juce::String commandKeyName = "Ctrl";
-   #endif
+#endif
 
     const juce::String settingsTip = "Click to open the plugin settings and info page.";
     const juce::String listenTip = "Listen to the signal the algorithm extracts from the input. \n\n"
@@ -215,9 +215,9 @@ void QuorlinGUI::buildChildren()
     snapshotNotice.setColour (juce::Label::backgroundColourId, colour (hvk::colorid::backgroundtop));
 
     for (auto* child : std::initializer_list<juce::Component*> { &settingsButton, &productNameLabel, &gearButton, &presetSection,
-                                                                &undoButton, &redoButton, &listenButton, &enableButton,
-                                                                &resolutionKnob, &resolutionLabel, &gainKnob, &gainLabel,
-                                                                &frequencyView, &deltaLabel })
+                                                                 &undoButton, &redoButton, &listenButton, &enableButton,
+                                                                 &resolutionKnob, &resolutionLabel, &gainKnob, &gainLabel,
+                                                                 &frequencyView, &deltaLabel })
         addAndMakeVisible (child);
 
     addChildComponent (snapshotNotice);

@@ -69,9 +69,9 @@ public:
 private:
     static void averageInto (const juce::AudioBuffer<float>& source, int start, int count, float* destination) noexcept;
 
-    hvk::SampleRing ring;                              ///< render thread to message thread: mono dry, mono mix
-    juce::AudioBuffer<float> arrived;                  ///< message side: dry and mix as read back from the ring
-    std::atomic<int64_t> clearPosition { 0 };          ///< ring position of the last clear asked for
-    std::atomic<uint32_t> clearRequests { 0 };         ///< clears asked for so far
-    uint32_t clearsDone = 0;                           ///< message side: clears carried out so far
+    hvk::SampleRing ring;                      ///< render thread to message thread: mono dry, mono mix
+    juce::AudioBuffer<float> arrived;          ///< message side: dry and mix as read back from the ring
+    std::atomic<int64_t> clearPosition { 0 };  ///< ring position of the last clear asked for
+    std::atomic<uint32_t> clearRequests { 0 }; ///< clears asked for so far
+    uint32_t clearsDone = 0;                   ///< message side: clears carried out so far
 };

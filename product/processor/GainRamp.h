@@ -12,14 +12,14 @@
     remaining) has the render thread as its only writer. */
 struct GainRamp
 {
-    double sampleRate = 44100.0;     ///< rate of the samples it multiplies (Hz)
-    float rampSeconds = 0.002f;      ///< glide time (s)
-    float current = 1.0f;            ///< gain now (linear); render thread
-    std::atomic<float> target{1.0f}; ///< gain to reach (linear); set by the processor before apply()
-    float glideTarget = 1.0f;        ///< where the running glide ends (linear); render thread
-    float step = 0.0f;               ///< change per sample while gliding; render thread
-    float remaining = 0.0f;          ///< samples left in the glide; render thread
-    float length = 88.0f;            ///< glide length (samples)
+    double sampleRate = 44100.0;        ///< rate of the samples it multiplies (Hz)
+    float rampSeconds = 0.002f;         ///< glide time (s)
+    float current = 1.0f;               ///< gain now (linear); render thread
+    std::atomic<float> target { 1.0f }; ///< gain to reach (linear); set by the processor before apply()
+    float glideTarget = 1.0f;           ///< where the running glide ends (linear); render thread
+    float step = 0.0f;                  ///< change per sample while gliding; render thread
+    float remaining = 0.0f;             ///< samples left in the glide; render thread
+    float length = 88.0f;               ///< glide length (samples)
 
     /** Sets the rate and glide length; jumps to the target without a glide. */
     void prepare (double newSampleRate) noexcept;

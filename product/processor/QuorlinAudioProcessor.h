@@ -115,17 +115,17 @@ public:
     juce::AudioBuffer<float> processedBuffer; ///< the processed masked part at the host rate
     juce::AudioBuffer<float> mixBuffer;       ///< dry signal plus processedBuffer
 
-    std::unique_ptr<hvk::EqualizerController> equalizer; ///< band equaliser of the masked part
-    std::unique_ptr<CodecResidualExtractor> codec;       ///< encode and decode pass and residual
-    std::unique_ptr<GainRamp> gainRamp;                  ///< makeup gain; target taken from the parameters each block
+    std::unique_ptr<hvk::EqualizerController> equalizer;    ///< band equaliser of the masked part
+    std::unique_ptr<CodecResidualExtractor> codec;          ///< encode and decode pass and residual
+    std::unique_ptr<GainRamp> gainRamp;                     ///< makeup gain; target taken from the parameters each block
     std::unique_ptr<AnalyzerController> analyzerController; ///< spectrum analyzer and its tree node
-    std::unique_ptr<RateConverter> rateConverter;        ///< host rate to internal rate and back
+    std::unique_ptr<RateConverter> rateConverter;           ///< host rate to internal rate and back
 
-    float listenCurrent = 0.0f;    ///< listen crossfade gain now (0 normal output, 1 masked part alone)
-    float listenTarget = 0.0f;     ///< listen crossfade goal
-    float listenStep = 0.0f;       ///< change per sample while ramping
-    float listenRemaining = 0.0f;  ///< samples left in the ramp
-    float listenLength = 1024.0f;  ///< ramp length (samples)
+    float listenCurrent = 0.0f;   ///< listen crossfade gain now (0 normal output, 1 masked part alone)
+    float listenTarget = 0.0f;    ///< listen crossfade goal
+    float listenStep = 0.0f;      ///< change per sample while ramping
+    float listenRemaining = 0.0f; ///< samples left in the ramp
+    float listenLength = 1024.0f; ///< ramp length (samples)
 
 private:
     void setupData();

@@ -25,8 +25,7 @@ namespace fuzz
 
     juce::File initialise()
     {
-        static const auto dataFolder = []
-        {
+        static const auto dataFolder = [] {
             std::string folderTemplate = "/tmp/quorlin-fuzz-home-XXXXXX";
             if (mkdtemp (folderTemplate.data()) == nullptr)
                 std::abort();

@@ -46,7 +46,7 @@ namespace
 
     const Change resolutionChange { resolutionParam, 60, 0.2f };
     const Change bandChange { raisedBandParam, 120, 1.0f }; // +24 dB
-    const Change gainChange { gainParam, 200, 0.0f }; // -140 dB
+    const Change gainChange { gainParam, 200, 0.0f };       // -140 dB
 
     enum class MessageLoop
     {
@@ -90,8 +90,7 @@ namespace
         auto output = input;
         std::atomic<bool> finished { false };
 
-        std::thread renderThread ([&]
-        {
+        std::thread renderThread ([&] {
             juce::MidiBuffer midi;
 
             for (int block = 0; block * blockSize < length; ++block)
@@ -250,5 +249,4 @@ TEST_P (AutomationTimingTest, InRealTimeChangesLandInTheirBlockWithoutTheMessage
 
 INSTANTIATE_TEST_SUITE_P (Formats, AutomationTimingTest,
                           ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
-                          [] (const auto& testInfo)
-                          { return formatName (testInfo.param); });
+                          [] (const auto& testInfo) { return formatName (testInfo.param); });

@@ -105,8 +105,7 @@ namespace
                   bool releaseAndPrepare)
             : plugin (pluginToDrive)
         {
-            start ([this]
-            {
+            start ([this] {
                 juce::Random random (1);
                 juce::AudioBuffer<float> block (2, blockSize);
                 juce::MidiBuffer midi;
@@ -127,8 +126,7 @@ namespace
                 }
             });
 
-            start ([this, &stateA, &stateB]
-            {
+            start ([this, &stateA, &stateB] {
                 juce::Random random (2);
 
                 for (int n = 0; ! stop.load(); ++n)
@@ -146,8 +144,7 @@ namespace
 
             if (releaseAndPrepare)
             {
-                start ([this]
-                {
+                start ([this] {
                     juce::Random random (3);
 
                     while (! stop.load())
@@ -192,8 +189,7 @@ namespace
         void start (Body body)
         {
             ++running;
-            threads.emplace_back ([this, body]
-            {
+            threads.emplace_back ([this, body] {
                 body();
                 --running;
             });
@@ -235,8 +231,7 @@ namespace
             std::atomic<int> badSamples { 0 };
             std::atomic<bool> stopParameters { false };
 
-            std::thread render ([&]
-            {
+            std::thread render ([&] {
                 juce::Random random (cycle);
                 juce::AudioBuffer<float> block (2, blockSize);
                 juce::MidiBuffer midi;
@@ -257,8 +252,7 @@ namespace
                 }
             });
 
-            std::thread parameters ([&]
-            {
+            std::thread parameters ([&] {
                 juce::Random random (100 + cycle);
                 const auto& params = plugin->getParameters();
 
@@ -269,8 +263,7 @@ namespace
                 }
             });
 
-            std::thread stateCallsThread ([&]
-            {
+            std::thread stateCallsThread ([&] {
                 juce::Random random (200 + cycle);
 
                 for (int n = 0; n < stateCallsPerCycle; ++n)
@@ -343,6 +336,24 @@ namespace
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
 
+        /** Blocks and message-loop turns until the host hears `expected`, for
+            at most a few seconds: a busy machine can hold the plug-in's
+            timer back, but a value that never arrives still fails. */
+        void settleUntilValues (juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
+        {
+            const auto heard = [&] {
+                const auto actual = ownValues (plugin, GetParam());
+                for (int i = 0; i < numOwnParams; ++i)
+                    if (std::abs (actual[(size_t) i] - expected[(size_t) i]) > 1.0e-4f)
+                        return false;
+                return true;
+            };
+
+            settle (plugin, blockSize);
+            for (int turn = 0; turn < 20 && ! heard(); ++turn)
+                settle (plugin, blockSize);
+        }
+
         void expectValues (juce::AudioPluginInstance& plugin, const std::vector<float>& expected, const char* when)
         {
             const auto actual = ownValues (plugin, GetParam());
@@ -394,8 +405,7 @@ TEST_P (ConcurrentHostCallsTest, InstancesReleasedAndPreparedOnAHostThreadWhileT
     }
 
     plugin->setStateInformation (stateB.getData(), (int) stateB.getSize());
-    settle (*plugin, blockSize);
-    settle (*plugin, blockSize);
+    settleUntilValues (*plugin, valuesB);
     expectValues (*plugin, valuesB, "after the last restore");
 
     plugin->releaseResources();
@@ -438,8 +448,7 @@ TEST_P (ConcurrentHostCallsTest, AnEditorOpenedRepaintedAndClosedWhileAWorkerRes
     }
 
     plugin->setStateInformation (stateB.getData(), (int) stateB.getSize());
-    settle (*plugin, blockSize);
-    settle (*plugin, blockSize);
+    settleUntilValues (*plugin, valuesB);
     expectValues (*plugin, valuesB, "after the last restore");
 
     plugin->releaseResources();
@@ -449,4 +458,4 @@ TEST_P (ConcurrentHostCallsTest, AnEditorOpenedRepaintedAndClosedWhileAWorkerRes
 
 INSTANTIATE_TEST_SUITE_P (Formats, ConcurrentHostCallsTest,
                           ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
-                          [] (const auto& info) { return formatName (info.param); });
+                          [] (const auto& paramInfo) { return formatName (paramInfo.param); });

@@ -36,24 +36,24 @@ namespace
     public:
         explicit RenderThread (juce::AudioPluginInstance& plugin)
             : thread ([this, &plugin] {
-                  juce::Random random (7);
-                  juce::AudioBuffer<float> buffer (2, 256);
-                  juce::MidiBuffer midi;
+                juce::Random random (7);
+                juce::AudioBuffer<float> buffer (2, 256);
+                juce::MidiBuffer midi;
 
-                  while (! stop.load())
-                  {
-                      for (int c = 0; c < 2; ++c)
-                          for (int i = 0; i < buffer.getNumSamples(); ++i)
-                              buffer.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+                while (! stop.load())
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < buffer.getNumSamples(); ++i)
+                            buffer.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
 
-                      plugin.processBlock (buffer, midi);
+                    plugin.processBlock (buffer, midi);
 
-                      for (int c = 0; c < 2; ++c)
-                          for (int i = 0; i < buffer.getNumSamples(); ++i)
-                              badSamples += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
-                      ++blocks;
-                  }
-              })
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < buffer.getNumSamples(); ++i)
+                            badSamples += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
+                    ++blocks;
+                }
+            })
         {
         }
 

@@ -20,10 +20,10 @@ namespace
 {
     using namespace quorlin::test;
 
-    constexpr double validationRates[] = {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0,
-                                          88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0};
+    constexpr double validationRates[] = { 8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0,
+                                           88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
 
-    constexpr int validationBlockSizes[] = {1, 2, 7, 31, 64, 256, 511, 1024, 2048, 4096, 8192};
+    constexpr int validationBlockSizes[] = { 1, 2, 7, 31, 64, 256, 511, 1024, 2048, 4096, 8192 };
 
     /** Collects what every rendered block must satisfy. The plug-in's last
         step clamps to +-1000, so a sample at the clamp counts as bad too. */
@@ -153,7 +153,7 @@ namespace
         if (extracted != nullptr)
             extracted->fromBase64Encoding (text.substring (open + 1, close));
 
-        const auto inserted = payload == nullptr ? juce::String()
+        const auto inserted = payload == nullptr     ? juce::String()
                               : payloadIsStateString ? payload->toString()
                                                      : payload->toBase64Encoding();
         const auto replaced = payload != nullptr ? text.substring (0, open + 1) + inserted + text.substring (close) : text;
@@ -239,8 +239,7 @@ TEST_P (HostValidationAtRate, EveryBlockSizeRendersSaneOutputWithTheLatencyOfAFr
 INSTANTIATE_TEST_SUITE_P (Formats, HostValidationAtRate,
                           ::testing::Combine (::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
                                               ::testing::ValuesIn (validationRates)),
-                          [] (const auto& testInfo)
-                          {
+                          [] (const auto& testInfo) {
                               return formatName (std::get<0> (testInfo.param)) + "_" + std::to_string ((int) std::get<1> (testInfo.param)) + "Hz";
                           });
 
@@ -291,7 +290,7 @@ TEST_P (HostValidationTest, BuffersWithMoreOrFewerChannelsThanTheBuses)
 
     juce::Random random (13);
 
-    for (const auto numChannels : {1, 3, 4, 8, 2})
+    for (const auto numChannels : { 1, 3, 4, 8, 2 })
     {
         SCOPED_TRACE (std::to_string (numChannels) + " channels");
         OutputCheck check;
@@ -309,7 +308,7 @@ TEST_P (HostValidationTest, ParameterFuzzingWithBypassKeepsTheOutputSane)
 
     juce::Random random (17);
 
-    for (const auto& [sampleRate, blockSize] : {std::pair{48000.0, 256}, std::pair{192000.0, 64}, std::pair{8000.0, 7}})
+    for (const auto& [sampleRate, blockSize] : { std::pair { 48000.0, 256 }, std::pair { 192000.0, 64 }, std::pair { 8000.0, 7 } })
     {
         SCOPED_TRACE (std::to_string ((int) sampleRate) + " Hz");
         prepareHosted (*plugin, sampleRate, blockSize);
@@ -344,13 +343,12 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
     constexpr int parameterChangesToMake = 3000;
     constexpr int savesToMake = 15;
 
-    std::atomic<bool> audioDone{false};
-    std::atomic<int> badSamples{0};
-    std::atomic<int> blocksRendered{0};
-    std::atomic<int> parameterChanges{0};
+    std::atomic<bool> audioDone { false };
+    std::atomic<int> badSamples { 0 };
+    std::atomic<int> blocksRendered { 0 };
+    std::atomic<int> parameterChanges { 0 };
 
-    std::thread audio ([&]
-                       {
+    std::thread audio ([&] {
         juce::Random random (19);
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
@@ -370,8 +368,7 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
         }
         audioDone.store (true); });
 
-    std::thread fuzzer ([&]
-                        {
+    std::thread fuzzer ([&] {
         juce::Random random (23);
         const auto& params = plugin->getParameters();
 
@@ -453,7 +450,7 @@ TEST_P (HostValidationTest, StateRoundTripsAndJunkStateChangesNothing)
 
     std::vector<juce::MemoryBlock> junk;
     junk.emplace_back();
-    for (const auto fraction : {0.02, 0.3, 0.5, 0.97})
+    for (const auto fraction : { 0.02, 0.3, 0.5, 0.97 })
         junk.emplace_back (payload.getData(), (size_t) ((double) payload.getSize() * fraction));
 
     juce::MemoryBlock randomBytes (4096);
@@ -520,8 +517,7 @@ TEST_P (HostValidationTest, StatesThatJucesWrappersMisreadChangeNothing)
     plugin->getStateInformation (state);
     ASSERT_GT (withPluginPayload (state, nullptr, &payload).getSize(), 0u);
 
-    const auto withPrivateDataSize = [&payload] (juce::uint64 size)
-    {
+    const auto withPrivateDataSize = [&payload] (juce::uint64 size) {
         juce::MemoryOutputStream out;
         out << payload;
         out.writeInt64 (static_cast<juce::int64> (size));
@@ -533,11 +529,11 @@ TEST_P (HostValidationTest, StatesThatJucesWrappersMisreadChangeNothing)
 
     const auto isVst3 = format() == PluginFormatKind::vst3;
     const std::vector<juce::MemoryBlock> cases = isVst3
-        ? std::vector<juce::MemoryBlock> { withPrivateDataSize (payload.getSize() + 1000), withPrivateDataSize (~juce::uint64 {}),
-                                           withPrivateDataSize (~juce::uint64 {} - 141), // the plug-in would read 111 bytes past the state
-                                           withPrivateDataSize (payload.getSize() + 1), text ("\xff\xff\xff\xff\xff\xff\xff\x7fJUCEPrivateData") }
-        : std::vector<juce::MemoryBlock> { text ("-1.AAAA"), text ("18446744073709551615.AAAA"), text ("4000000000.AAAA"),
-                                           text ("99.AAAA"), text (".AAAA"), text ("AAAA") };
+                                                     ? std::vector<juce::MemoryBlock> { withPrivateDataSize (payload.getSize() + 1000), withPrivateDataSize (~juce::uint64 {}),
+                                                                                        withPrivateDataSize (~juce::uint64 {} - 141), // the plug-in would read 111 bytes past the state
+                                                                                        withPrivateDataSize (payload.getSize() + 1), text ("\xff\xff\xff\xff\xff\xff\xff\x7fJUCEPrivateData") }
+                                                     : std::vector<juce::MemoryBlock> { text ("-1.AAAA"), text ("18446744073709551615.AAAA"), text ("4000000000.AAAA"),
+                                                                                        text ("99.AAAA"), text (".AAAA"), text ("AAAA") };
 
     for (size_t k = 0; k < cases.size(); ++k)
     {
@@ -578,5 +574,4 @@ TEST_P (HostValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostValidationTest,
                           ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
-                          [] (const auto& testInfo)
-                          { return formatName (testInfo.param); });
+                          [] (const auto& testInfo) { return formatName (testInfo.param); });

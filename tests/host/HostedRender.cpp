@@ -54,7 +54,8 @@ namespace quorlin::test
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    ShownEditor::ShownEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    ShownEditor::ShownEditor (juce::AudioPluginInstance& plugin)
+        : editor (plugin.createEditorIfNeeded())
     {
         if (editor != nullptr)
         {

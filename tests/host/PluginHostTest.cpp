@@ -145,8 +145,7 @@ TEST_P (PluginHostTest, HostBypassAndTheOwnBypassParameterEachStickInEveryFormat
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    const auto processTwoBlocks = [&]
-    {
+    const auto processTwoBlocks = [&] {
         buffer.clear();
         plugin->processBlock (buffer, midi);
         plugin->processBlock (buffer, midi);

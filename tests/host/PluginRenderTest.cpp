@@ -109,18 +109,18 @@ TEST_P (PluginRenderTest, ReportsTheLatencyAndTailOfItsRateWhateverTheBlockSize)
     };
 
     const Expected table[] = {
-        {44100.0, 3128},
-        {48000.0, 3128},
-        {88200.0, 2 * 3128 + 328},
-        {96000.0, 2 * 3128 + 328},
-        {192000.0, 4 * 3128 + 648},
+        { 44100.0, 3128 },
+        { 48000.0, 3128 },
+        { 88200.0, 2 * 3128 + 328 },
+        { 96000.0, 2 * 3128 + 328 },
+        { 192000.0, 4 * 3128 + 648 },
     };
 
     for (const auto& expected : table)
     {
-        for (const auto blockSize : {64, 512, 1024, 4096})
+        for (const auto blockSize : { 64, 512, 1024, 4096 })
         {
-            SCOPED_TRACE (describe ({expected.sampleRate, blockSize}));
+            SCOPED_TRACE (describe ({ expected.sampleRate, blockSize }));
             EXPECT_EQ (prepare (expected.sampleRate, blockSize), expected.latency);
 
             // JUCE's LV2 host has no tail to report.
@@ -134,7 +134,7 @@ TEST_P (PluginRenderTest, ReportsTheLatencyAndTailOfItsRateWhateverTheBlockSize)
 
 TEST_P (PluginRenderTest, BypassGivesTheInputDelayedByTheLatencyBitExact)
 {
-    for (const auto& c : {RateCase{48000.0, 512}, RateCase{96000.0, 100}})
+    for (const auto& c : { RateCase { 48000.0, 512 }, RateCase { 96000.0, 100 } })
     {
         SCOPED_TRACE (describe (c));
         const auto leadIn = leadInFor (c.sampleRate);
@@ -158,7 +158,7 @@ TEST_P (PluginRenderTest, BypassGivesTheInputDelayedByTheLatencyBitExact)
 
 TEST_P (PluginRenderTest, OutputWithoutListenMinusOutputWithListenIsTheDelayedInput)
 {
-    for (const auto& c : {RateCase{48000.0, 512}, RateCase{44100.0, 1000}, RateCase{96000.0, 64}, RateCase{192000.0, 1024}})
+    for (const auto& c : { RateCase { 48000.0, 512 }, RateCase { 44100.0, 1000 }, RateCase { 96000.0, 64 }, RateCase { 192000.0, 1024 } })
     {
         SCOPED_TRACE (describe (c));
         const auto leadIn = leadInFor (c.sampleRate);
@@ -188,7 +188,7 @@ TEST_P (PluginRenderTest, OutputWithoutListenMinusOutputWithListenIsTheDelayedIn
 
 TEST_P (PluginRenderTest, MasterGainAtItsBottomGivesTheDelayedDrySignal)
 {
-    for (const auto& c : {RateCase{48000.0, 256}, RateCase{96000.0, 512}})
+    for (const auto& c : { RateCase { 48000.0, 256 }, RateCase { 96000.0, 512 } })
     {
         SCOPED_TRACE (describe (c));
         const auto leadIn = leadInFor (c.sampleRate);
@@ -215,7 +215,7 @@ TEST_P (PluginRenderTest, ListeningWithARaisedBandShowsThatBandRaised)
     // differs, so the ratio of band powers is its response.
     constexpr int band1k = 6;
 
-    for (const auto& c : {RateCase{48000.0, 512}, RateCase{96000.0, 512}})
+    for (const auto& c : { RateCase { 48000.0, 512 }, RateCase { 96000.0, 512 } })
     {
         SCOPED_TRACE (describe (c));
         const auto leadIn = leadInFor (c.sampleRate);
@@ -229,8 +229,7 @@ TEST_P (PluginRenderTest, ListeningWithARaisedBandShowsThatBandRaised)
         settings.raisedBand = band1k;
         render (c.sampleRate, c.blockSize, settings, raised);
 
-        const auto gainDb = [&] (double lowHz, double highHz)
-        {
+        const auto gainDb = [&] (double lowHz, double highHz) {
             double ratio = 0.0;
             for (int ch = 0; ch < 2; ++ch)
                 ratio += bandPower (raised, ch, leadIn, c.sampleRate, lowHz, highHz) / bandPower (flat, ch, leadIn, c.sampleRate, lowHz, highHz);
@@ -245,12 +244,12 @@ TEST_P (PluginRenderTest, ListeningWithARaisedBandShowsThatBandRaised)
 
 TEST_P (PluginRenderTest, NonFiniteInputNeverGivesNonFiniteOutput)
 {
-    const float garbage[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(), 1.0e30f, std::numeric_limits<float>::denorm_min()};
+    const float garbage[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 1.0e30f, std::numeric_limits<float>::denorm_min() };
 
-    for (const auto listen : {false, true})
+    for (const auto listen : { false, true })
     {
-        for (const auto& c : {RateCase{48000.0, 512}, RateCase{96000.0, 100}})
+        for (const auto& c : { RateCase { 48000.0, 512 }, RateCase { 96000.0, 100 } })
         {
             SCOPED_TRACE (describe (c) + (listen ? ", listening" : ""));
             auto signal = makeNoise (0, (int) c.sampleRate);
@@ -278,5 +277,4 @@ TEST_P (PluginRenderTest, NonFiniteInputNeverGivesNonFiniteOutput)
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginRenderTest,
                           ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
-                          [] (const auto& testInfo)
-                          { return formatName (testInfo.param); });
+                          [] (const auto& testInfo) { return formatName (testInfo.param); });

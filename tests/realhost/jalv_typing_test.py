@@ -179,8 +179,11 @@ class Session:
                         for row in range(y, y + height))
 
     def click(self, x, y, count=1):
-        self.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y)),
-                  "click", "--repeat", str(count), "--delay", "80", "1"])
+        # JUCE follows the pointer from a timer (menus do, to pick their
+        # item): the pointer rests before the button goes down.
+        self.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y))])
+        time.sleep(0.3)
+        self.run(["xdotool", "click", "--repeat", str(count), "--delay", "80", "1"])
 
     def type_and_return(self, text):
         self.run(["xdotool", "type", "--delay", "40", "--", text])
@@ -218,8 +221,19 @@ class EditorDriver:
 
     def save_preset(self, name, presets_folder):
         # A single click opens the menu once it has proved no double-click.
-        self.session.click(*self.at(PRESET_NAME))
-        menu = wait_for("the preset menu", lambda: self.session.find_window("^menu$"))
+        # A click that lands while the editor still closes a pop-up is spent
+        # on that: click again, as a user would.
+        menu = None
+        for attempt in range(3):
+            self.session.click(*self.at(PRESET_NAME))
+            try:
+                menu = wait_for("the preset menu", lambda: self.session.find_window("^menu$"), timeout=8)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
+        # A menu takes no click in the moment it opens.
+        time.sleep(0.5)
         geometry = self.session.output(["xdotool", "getwindowgeometry", "--shell", menu])
         values = dict(line.split("=", 1) for line in geometry.split())
         row = MENU_ITEM_HEIGHT * self.scale

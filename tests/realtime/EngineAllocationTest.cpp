@@ -30,14 +30,14 @@ namespace
 TEST (EngineAllocation, BlockProcessingNeverAllocates)
 {
     const Case cases[] = {
-        {48000.0, 2, 64},
-        {48000.0, 2, 512},
-        {48000.0, 2, 1024},
-        {48000.0, 1, 333},
-        {96000.0, 2, 64},
-        {96000.0, 2, 1024},
-        {96000.0, 1, 512},
-        {44100.0, 2, 3000},
+        { 48000.0, 2, 64 },
+        { 48000.0, 2, 512 },
+        { 48000.0, 2, 1024 },
+        { 48000.0, 1, 333 },
+        { 96000.0, 2, 64 },
+        { 96000.0, 2, 1024 },
+        { 96000.0, 1, 512 },
+        { 44100.0, 2, 3000 },
     };
 
     for (const auto& c : cases)
@@ -67,8 +67,7 @@ TEST (EngineAllocation, BlockProcessingNeverAllocates)
                 for (int i = 0; i < c.blockSize; ++i)
                     block.setSample (ch, i, 0.3f * std::sin (0.013f * (float) (k * c.blockSize + i) * (float) (ch + 1)) + 0.05f * (random.nextFloat() - 0.5f));
 
-            const auto allocations = allocationsDuring ([&]
-                                                        {
+            const auto allocations = allocationsDuring ([&] {
                 // Hosts may set parameters on the render thread, right before the block.
                 if (k % 7 == 0)
                     params[(size_t) (4 + (k / 7) % 11)]->setValueNotifyingHost (random.nextFloat());
@@ -124,8 +123,7 @@ TEST (EngineAllocation, EditorsOpeningAndClosingWhileARenderThreadRunsLeaveItsMe
 
     // The render thread, as a host runs it: block after block, while the
     // message thread below opens and closes editors.
-    std::thread renderThread ([&]
-    {
+    std::thread renderThread ([&] {
         juce::AudioBuffer<float> block (2, 64);
         juce::MidiBuffer midi;
         juce::Random random (5);

@@ -34,8 +34,7 @@ TEST (EqualizerAnalyzerAllocation, RedesignFilteringAndAnalysisNeverAllocate)
 
         eq.setBandGain (blockIndex % 11, (float) (blockIndex % 7) * 3.0f);
 
-        const auto allocations = allocationsDuring ([&]
-        {
+        const auto allocations = allocationsDuring ([&] {
             eq.redesignIfDue (512);
             eq.process (0, mix.getWritePointer (0), 512);
             eq.process (1, mix.getWritePointer (1), 512);
@@ -53,9 +52,9 @@ TEST (EqualizerAnalyzerAllocation, RedesignFilteringAndAnalysisNeverAllocate)
 
     // The end of a bypass fade prepares again on the render thread, with the same sizes.
     eq.setBandGain (3, 6.0f);
-    EXPECT_EQ (allocationsDuring ([&]
-    {
-        eq.prepare (512, 48000.0);
-        analyzer.prepare (48000.0, 250.0f);
-    }), 0);
+    EXPECT_EQ (allocationsDuring ([&] {
+                   eq.prepare (512, 48000.0);
+                   analyzer.prepare (48000.0, 250.0f);
+               }),
+               0);
 }

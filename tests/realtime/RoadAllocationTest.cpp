@@ -48,8 +48,7 @@ TEST (BlockRoadAllocation, TheRenderThreadNeverAllocates)
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), i);
 
     int blockIndex = 0;
-    const auto run = [&] (auto& buffer, juce::MidiBuffer& events, int count)
-    {
+    const auto run = [&] (auto& buffer, juce::MidiBuffer& events, int count) {
         for (int n = 0; n < count; ++n)
         {
             fill (buffer, blockIndex++);
@@ -58,13 +57,13 @@ TEST (BlockRoadAllocation, TheRenderThreadNeverAllocates)
         }
     };
 
-    run (block, noMidi, 20);       // fully bypassed, with the new latency
+    run (block, noMidi, 20); // fully bypassed, with the new latency
     processor.setBypass (false);
-    run (block, noMidi, 20);       // waiting for the latency, then fading in
-    run (oversized, midi, 4);      // cut into pieces with their events
-    run (blockDouble, noMidi, 4);  // the double-precision road
+    run (block, noMidi, 20);      // waiting for the latency, then fading in
+    run (oversized, midi, 4);     // cut into pieces with their events
+    run (blockDouble, noMidi, 4); // the double-precision road
     processor.setBypass (true);
-    run (oversized, noMidi, 2);    // fading out into full bypass
+    run (oversized, noMidi, 2); // fading out into full bypass
     run (empty, noMidi, 1);
 
     EXPECT_GT (processor.hookCalls, 0);

@@ -14,7 +14,8 @@ namespace quorlin::test
     class BypassTestProcessor : public hvk::PluginProcessor
     {
     public:
-        BypassTestProcessor() : hvk::PluginProcessor (0)
+        BypassTestProcessor()
+            : hvk::PluginProcessor (0)
         {
             bypass = new juce::AudioParameterBool ({ "bypass", 1 }, "Bypass", false);
             addParameter (bypass);

@@ -14,9 +14,9 @@ namespace quorlin::test
         const char* label;
         float defaultNormalised; ///< 0..1
         const char* defaultText;
-        bool isToggle;            ///< two steps, off and on
-        const char* minimumText;  ///< text at normalised 0
-        const char* maximumText;  ///< text at normalised 1
+        bool isToggle;           ///< two steps, off and on
+        const char* minimumText; ///< text at normalised 0
+        const char* maximumText; ///< text at normalised 1
     };
 
     /** The normalised position of a gain in dB on the -140..24 dB, 0.25 power curve. */

@@ -69,17 +69,16 @@ namespace hvk::test
 
         // Without a window manager the focus request only takes once the
         // window is mapped, so it is repeated until the window has the focus.
-        pumpMessagesUntil ([this]
-                           {
-                               if (auto* peer = getPeer())
-                               {
-                                   if (peer->isFocused())
-                                       return true;
+        pumpMessagesUntil ([this] {
+            if (auto* peer = getPeer())
+            {
+                if (peer->isFocused())
+                    return true;
 
-                                   content->toFront (true);
-                               }
-                               return false;
-                           });
+                content->toFront (true);
+            }
+            return false;
+        });
 
         EXPECT_TRUE (isFocused()) << "the test window never got the keyboard focus";
     }

@@ -53,8 +53,7 @@ namespace testsupport
         }
 
         const auto renderedFile = juce::File ("/tmp/quorlin-rendered").getChildFile (name + ".png");
-        const auto failure = [&]
-        {
+        const auto failure = [&] {
             writePng (rendered, renderedFile);
             return ::testing::AssertionFailure() << name << ": rendered image written to "
                                                  << renderedFile.getFullPathName() << "; ";

@@ -22,10 +22,10 @@ namespace hvk
         void valuesToPixels (const float* values, float* pixels, int count) const override;
         void pixelsToValues (const float* pixels, float* values, int count) const override;
 
-        double octaves = 4.0;        ///< log2 (max / min)
-        double scale = 20.0;         ///< pixels per octave
-        double inverseScale = 0.05;  ///< octaves per pixel
-        double log2Min = 1.0;        ///< log2 (min)
+        double octaves = 4.0;       ///< log2 (max / min)
+        double scale = 20.0;        ///< pixels per octave
+        double inverseScale = 0.05; ///< octaves per pixel
+        double log2Min = 1.0;       ///< log2 (min)
 
     private:
         template <typename Number>

@@ -24,8 +24,8 @@ namespace hvk
         void pixelsToValues (const float* pixels, float* values, int count) const override;
 
         const ParameterRange* range;
-        float span = 100.0f;         ///< pixelEnd - pixelStart
-        float inverseSpan = 0.01f;   ///< 1 / span
+        float span = 100.0f;       ///< pixelEnd - pixelStart
+        float inverseSpan = 0.01f; ///< 1 / span
 
     private:
         float toPixel (float value) const;

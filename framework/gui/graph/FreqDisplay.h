@@ -37,8 +37,8 @@ namespace hvk
             "1.5k") when `labelled`. */
         void drawFrequencyLine (juce::Graphics& g, float frequency, bool labelled);
 
-        DisplayAxisLinear levelAxis;         ///< dB, bottom to top
-        DisplayAxisLinear meterAxis;         ///< dB, bottom to top
+        DisplayAxisLinear levelAxis;          ///< dB, bottom to top
+        DisplayAxisLinear meterAxis;          ///< dB, bottom to top
         DisplayAxisLogarithmic frequencyAxis; ///< Hz, left to right
 
         /** Full-height frequency lines and a full-width level grid instead of

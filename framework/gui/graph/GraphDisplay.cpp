@@ -139,8 +139,7 @@ namespace hvk
         const float h = static_cast<float> (getHeight());
         juce::Path border;
 
-        const auto addEdge = [&border] (float x1, float y1, float x2, float y2)
-        { border.addRectangle (juce::Rectangle<float> (juce::Point<float> (x1, y1), juce::Point<float> (x2, y2))); };
+        const auto addEdge = [&border] (float x1, float y1, float x2, float y2) { border.addRectangle (juce::Rectangle<float> (juce::Point<float> (x1, y1), juce::Point<float> (x2, y2))); };
 
         // Each edge reaches 2 pixels outside, so only its inner half pixel shows.
         if (borderLeft)

@@ -72,7 +72,7 @@ namespace hvk
             const int cents = static_cast<int> (std::round ((note - nearest) * 100.0));
 
             return juce::String (midiNoteToName (static_cast<int> (std::clamp (nearest, -1000.0, 1000.0)), 4))
-                 + " " + (cents < 0 ? "" : "+") + juce::String (cents) + "c";
+                   + " " + (cents < 0 ? "" : "+") + juce::String (cents) + "c";
         }
 
         float widestLineWidth (const juce::Font& font, const juce::String& text)
@@ -424,8 +424,7 @@ namespace hvk
         const auto third = colour.withMultipliedAlpha (1.0f / 3.0f);
         g.setColour (colour);
 
-        const auto disc = [] (juce::Point<float> at, float diameter)
-        {
+        const auto disc = [] (juce::Point<float> at, float diameter) {
             return juce::Rectangle<float> (diameter, diameter).withCentre (at);
         };
 
@@ -559,8 +558,7 @@ namespace hvk
 
     void GraphDragHandle::paintLabelledTab (juce::Graphics& g, juce::Point<float> c, const juce::Path& tab)
     {
-        g.setColour (schemeColour (colorid::selectionmain.getText()).withAlpha (hover ? static_cast<juce::uint8> (0xff)
-                                                                                      : static_cast<juce::uint8> (0x99)));
+        g.setColour (schemeColour (colorid::selectionmain.getText()).withAlpha (hover ? static_cast<juce::uint8> (0xff) : static_cast<juce::uint8> (0x99)));
         g.fillPath (tab);
 
         const bool left = labelGoesLeft();

@@ -92,42 +92,42 @@ namespace hvk
         const DisplayAxis* xAxis;
         const DisplayAxis* yAxis;
 
-        juce::Point<double> value;            ///< the value pair shown (x, y)
-        bool selected = false;                ///< drawn by shapes 11, 12, 15, 18 and 22
-        bool moveX = true;                    ///< dragging changes x
-        bool moveY = true;                    ///< dragging changes y
-        juce::Point<float> pinPosition;       ///< pixel taken for a coordinate that does not move, while `pinned`
+        juce::Point<double> value;      ///< the value pair shown (x, y)
+        bool selected = false;          ///< drawn by shapes 11, 12, 15, 18 and 22
+        bool moveX = true;              ///< dragging changes x
+        bool moveY = true;              ///< dragging changes y
+        juce::Point<float> pinPosition; ///< pixel taken for a coordinate that does not move, while `pinned`
         bool pinned = false;
-        bool clampToAxes = true;              ///< place the marker at the value clamped into the axes' ranges
-        bool inside = true;                   ///< the value pair lies inside both ranges (always, without clamping)
-        juce::Point<float> centre;            ///< where the marker is drawn, in the parent's coordinates
-        juce::Point<float> rawCentre;         ///< pixel of the unclamped value plus offset (or the pin)
-        juce::Point<float> offset;            ///< displacement of the marker from the value's pixel
-        float angle = 0.0f;                   ///< radians clockwise from 12 o'clock: shapes 13, 14, 21, 22
-        float lengthTrim = 0.0f;              ///< pixels taken off the length of shapes 13, 14 and 21
-        float outlineExtent = 0.0f;           ///< grows the outline of shape 22
-        juce::Colour colour { 0xff000000 };   ///< the marker's colour
-        juce::Colour colour2 { 0x00000000 };  ///< shape 22's inner colour; unused while transparent
-        juce::String label;                   ///< text of shapes 4, 17, 18 and 19
+        bool clampToAxes = true;                ///< place the marker at the value clamped into the axes' ranges
+        bool inside = true;                     ///< the value pair lies inside both ranges (always, without clamping)
+        juce::Point<float> centre;              ///< where the marker is drawn, in the parent's coordinates
+        juce::Point<float> rawCentre;           ///< pixel of the unclamped value plus offset (or the pin)
+        juce::Point<float> offset;              ///< displacement of the marker from the value's pixel
+        float angle = 0.0f;                     ///< radians clockwise from 12 o'clock: shapes 13, 14, 21, 22
+        float lengthTrim = 0.0f;                ///< pixels taken off the length of shapes 13, 14 and 21
+        float outlineExtent = 0.0f;             ///< grows the outline of shape 22
+        juce::Colour colour { 0xff000000 };     ///< the marker's colour
+        juce::Colour colour2 { 0x00000000 };    ///< shape 22's inner colour; unused while transparent
+        juce::String label;                     ///< text of shapes 4, 17, 18 and 19
         juce::Colour fillColour { 0xffffffff }; ///< disc fill of shapes 17 and 18
         int shape;
-        Listener* listener = nullptr;         ///< not owned
+        Listener* listener = nullptr; ///< not owned
 
-        juce::Point<int> lastMouse;           ///< last mouse position, parent's coordinates
-        juce::Point<float> lastDelta;         ///< last applied mouse movement
+        juce::Point<int> lastMouse;   ///< last mouse position, parent's coordinates
+        juce::Point<float> lastDelta; ///< last applied mouse movement
         bool hover = false;
         bool dragging = false;
         juce::Point<double> valueAtMouseDown;
         juce::Point<float> centreAtMouseDown;
-        bool axisLockEnabled = false;         ///< Shift keeps a drag to the axis it set off along
-        bool rightClickOnMouseDown = false;   ///< report right-clicks at mouse-down, else at mouse-up
-        int lockState = 0;                    ///< 0 free, 1 keeps y (horizontal drag), 2 keeps x (vertical drag)
+        bool axisLockEnabled = false;       ///< Shift keeps a drag to the axis it set off along
+        bool rightClickOnMouseDown = false; ///< report right-clicks at mouse-down, else at mouse-up
+        int lockState = 0;                  ///< 0 free, 1 keeps y (horizontal drag), 2 keeps x (vertical drag)
         bool labelOnLeft = true;
-        bool labelSideAuto = false;           ///< swap the label's side near the x axis's ends
-        juce::Point<float> dragPosition;      ///< the pixel the drag moves
+        bool labelSideAuto = false;      ///< swap the label's side near the x axis's ends
+        juce::Point<float> dragPosition; ///< the pixel the drag moves
         bool hasDefault = false;
-        juce::Point<double> defaultValue;     ///< the pair of the reset gesture, when `hasDefault`
-        float size = 6.0f;                    ///< bounds of shapes 2, 3, 7, 10 and 16, in pixels
+        juce::Point<double> defaultValue; ///< the pair of the reset gesture, when `hasDefault`
+        float size = 6.0f;                ///< bounds of shapes 2, 3, 7, 10 and 16, in pixels
 
     private:
         bool isResetGesture (const juce::ModifierKeys& mods) const noexcept;

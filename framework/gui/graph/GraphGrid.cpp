@@ -92,8 +92,7 @@ namespace hvk
         juce::Rectangle<float> labelArea;
         auto justification = juce::Justification::left;
 
-        const auto addLine = [this] (float x, float y, float width, float height, juce::Colour lineColour)
-        { lines.push_back ({ x, y, width, height, lineColour }); };
+        const auto addLine = [this] (float x, float y, float width, float height, juce::Colour lineColour) { lines.push_back ({ x, y, width, height, lineColour }); };
 
         switch (style)
         {
@@ -215,14 +214,12 @@ namespace hvk
     void GraphGrid::addFrequencyGrid (const DisplayAxisLogarithmic& axis, bool fullGrid, bool avoidLabelColumn, juce::Colour colour)
     {
         const float octavesPer100Pixels = static_cast<float> (axis.octaves) / (frame.width * 0.01f);
-        const auto addLine = [&] (float frequency, bool labelled)
-        { addFrequencyLine (axis, frequency, labelled, fullGrid, avoidLabelColumn, colour); };
+        const auto addLine = [&] (float frequency, bool labelled) { addFrequencyLine (axis, frequency, labelled, fullGrid, avoidLabelColumn, colour); };
 
         if (octavesPer100Pixels > 0.5f)
         {
             // Decade multiples, series by series: 10, 100, 1000, 10000, then 20, 200, ...
-            const auto isLabelled = [octavesPer100Pixels] (int multiple)
-            {
+            const auto isLabelled = [octavesPer100Pixels] (int multiple) {
                 if (octavesPer100Pixels > 4.0f)
                     return multiple == 10;
                 if (octavesPer100Pixels > 2.0f)

@@ -57,11 +57,11 @@ namespace hvk
         /** What the records are laid out against. */
         struct Frame
         {
-            float width = 0.0f;         ///< the display's width in pixels
-            float height = 0.0f;        ///< the display's height in pixels
-            float labelWidth = 15.0f;   ///< width of the label column beside a vertical axis
-            float pixelScale = 1.0f;    ///< physical pixels per display pixel
-            juce::Colour background;    ///< what full-length lines fade toward
+            float width = 0.0f;       ///< the display's width in pixels
+            float height = 0.0f;      ///< the display's height in pixels
+            float labelWidth = 15.0f; ///< width of the label column beside a vertical axis
+            float pixelScale = 1.0f;  ///< physical pixels per display pixel
+            juce::Colour background;  ///< what full-length lines fade toward
         };
 
         /** Drops every record. */

@@ -11,9 +11,9 @@ namespace hvk
         {
             constexpr double lowest = std::numeric_limits<int>::min();
             constexpr double highest = std::numeric_limits<int>::max();
-            return value <= lowest ? std::numeric_limits<int>::min()
-                 : value >= highest ? std::numeric_limits<int>::max()
-                                    : static_cast<int> (value);
+            return value <= lowest    ? std::numeric_limits<int>::min()
+                   : value >= highest ? std::numeric_limits<int>::max()
+                                      : static_cast<int> (value);
         }
     } // namespace
 

@@ -256,11 +256,10 @@ namespace hvk
         for (const auto& file : findSchemeFiles())
             names.add (file.getFileNameWithoutExtension());
 
-        std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
-                   {
-                       const auto natural = a.compareNatural (b, false);
-                       return natural != 0 ? natural < 0 : a < b;
-                   });
+        std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {
+            const auto natural = a.compareNatural (b, false);
+            return natural != 0 ? natural < 0 : a < b;
+        });
 
         return names.size();
     }

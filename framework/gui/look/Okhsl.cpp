@@ -100,7 +100,7 @@ namespace hvk
             static const Fit greenFit { 0.73956515f, -0.45954404f, 0.08285427f, 0.12541070f, 0.14503204f, greenFromLms };
             static const Fit blueFit { 1.35733652f, -0.00915799f, -1.15130210f, -0.50559606f, 0.00692167f, blueFromLms };
 
-            const auto& fit = (-1.88170328f * a - 0.80936493f * b > 1.0f) ? redFit
+            const auto& fit = (-1.88170328f * a - 0.80936493f * b > 1.0f)  ? redFit
                               : (1.81444104f * a - 1.19445276f * b > 1.0f) ? greenFit
                                                                            : blueFit;
 
@@ -155,8 +155,7 @@ namespace hvk
             const float first[] { 3.0f * l_dt * l_ * l_, 3.0f * m_dt * m_ * m_, 3.0f * s_dt * s_ * s_ };
             const float second[] { 6.0f * l_dt * l_dt * l_, 6.0f * m_dt * m_dt * m_, 6.0f * s_dt * s_dt * s_ };
 
-            auto halleyStep = [&] (const float (&channel)[3])
-            {
+            auto halleyStep = [&] (const float (&channel)[3]) {
                 const auto f = dot (channel, value[0], value[1], value[2]) - 1.0f;
                 const auto f1 = dot (channel, first[0], first[1], first[2]);
                 const auto f2 = dot (channel, second[0], second[1], second[2]);
@@ -172,16 +171,10 @@ namespace hvk
         SaturationTone midSaturationTone (float a, float b) noexcept
         {
             const auto saturation = 0.11516993f
-                                    + 1.0f / (7.44778970f + 4.15901240f * b
-                                              + a * (-2.19557347f + 1.75198401f * b
-                                                     + a * (-2.13704948f - 10.02301043f * b
-                                                            + a * (-4.24894561f + 5.38770819f * b + 4.69891013f * a))));
+                                    + 1.0f / (7.44778970f + 4.15901240f * b + a * (-2.19557347f + 1.75198401f * b + a * (-2.13704948f - 10.02301043f * b + a * (-4.24894561f + 5.38770819f * b + 4.69891013f * a))));
 
             const auto tone = 0.11239642f
-                              + 1.0f / (1.61320320f - 0.68124379f * b
-                                        + a * (0.40370612f + 0.90148123f * b
-                                               + a * (-0.27087943f + 0.61223990f * b
-                                                      + a * (0.00299215f - 0.45399568f * b - 0.14661872f * a))));
+                              + 1.0f / (1.61320320f - 0.68124379f * b + a * (0.40370612f + 0.90148123f * b + a * (-0.27087943f + 0.61223990f * b + a * (0.00299215f - 0.45399568f * b - 0.14661872f * a))));
 
             return { saturation, tone };
         }

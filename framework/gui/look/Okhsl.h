@@ -23,7 +23,7 @@ namespace hvk
         bool operator== (const OkhslColor& other) const noexcept
         {
             return hue == other.hue && saturation == other.saturation
-                && lightness == other.lightness && alpha == other.alpha;
+                   && lightness == other.lightness && alpha == other.alpha;
         }
     };
 

@@ -114,8 +114,7 @@ namespace hvk
 
     void PresetGUIManager::askOkCancel (const juce::String& title, const juce::String& message, std::function<void()> onOk)
     {
-        auto answer = [safeThis = SafePointer<PresetGUIManager> (this), onOk = std::move (onOk)] (bool ok)
-        {
+        auto answer = [safeThis = SafePointer<PresetGUIManager> (this), onOk = std::move (onOk)] (bool ok) {
             if (ok && safeThis != nullptr)
                 onOk();
         };
@@ -133,8 +132,7 @@ namespace hvk
 
     void PresetGUIManager::chooseFiles (const FileRequest& request, std::function<void (PresetGUIManager&, const juce::Array<juce::File>&)> onChosen)
     {
-        auto chosen = [safeThis = SafePointer<PresetGUIManager> (this), onChosen = std::move (onChosen)] (const juce::Array<juce::File>& files)
-        {
+        auto chosen = [safeThis = SafePointer<PresetGUIManager> (this), onChosen = std::move (onChosen)] (const juce::Array<juce::File>& files) {
             if (auto* manager = safeThis.getComponent())
                 onChosen (*manager, files);
         };
@@ -167,8 +165,7 @@ namespace hvk
         menuTarget = &target;
         setDialogOwner (editor);
 
-        auto chosen = [safeThis = SafePointer<PresetGUIManager> (this)] (int id)
-        {
+        auto chosen = [safeThis = SafePointer<PresetGUIManager> (this)] (int id) {
             if (auto* manager = safeThis.getComponent())
                 manager->presetMenuAction (id);
         };
@@ -230,8 +227,7 @@ namespace hvk
         if (parent == nullptr)
             return;
 
-        auto answered = [safeThis = SafePointer<PresetGUIManager> (this), undoManager] (bool ok, const juce::String& name)
-        {
+        auto answered = [safeThis = SafePointer<PresetGUIManager> (this), undoManager] (bool ok, const juce::String& name) {
             if (auto* manager = safeThis.getComponent(); manager != nullptr && ok)
                 manager->saveUnderName (name, undoManager);
         };
@@ -246,8 +242,7 @@ namespace hvk
         }
 
         showTextInputSheet (title.toStdString(), prompt.toStdString(), nameToPropose.toStdString(), *parent,
-                            [answered] (int result, std::string text)
-                            {
+                            [answered] (int result, std::string text) {
                                 answered (result == 0, juce::String::fromUTF8 (text.c_str()));
                             });
     }
@@ -433,9 +428,9 @@ namespace hvk
     {
         // Made when missing, so that there is somewhere to put presets.
         const auto made = isValidFile (getPresetsFolder()) ? getPresetsFolder().createDirectory()
-                                                      : juce::Result::fail ("There is no presets folder.");
+                                                           : juce::Result::fail ("There is no presets folder.");
 
-        const auto opened = made.failed()         ? made
+        const auto opened = made.failed()          ? made
                             : dialogs.revealFolder ? dialogs.revealFolder (getPresetsFolder())
                                                    : platform::openFolderInFileBrowser (getPresetsFolder());
 

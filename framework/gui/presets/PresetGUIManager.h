@@ -57,9 +57,11 @@ namespace hvk
         {
             std::function<void (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int chosenId)>)> showMenu;
             std::function<void (juce::Component& parent, const juce::String& title, const juce::String& prompt,
-                                const juce::String& defaultText, std::function<void (bool ok, const juce::String& text)>)> askForText;
+                                const juce::String& defaultText, std::function<void (bool ok, const juce::String& text)>)>
+                askForText;
             std::function<void (juce::Component* owner, const juce::String& title, const juce::String& message,
-                                std::function<void (bool ok)>)> askOkCancel;
+                                std::function<void (bool ok)>)>
+                askOkCancel;
             std::function<void (juce::Component* owner, const juce::String& title, const juce::String& message)> tellFailure;
             std::function<void (const FileRequest&, ChosenFilesCallback)> chooseFiles;
             std::function<juce::Result (const juce::File& folder)> revealFolder;

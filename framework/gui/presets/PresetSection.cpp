@@ -154,8 +154,7 @@ namespace hvk
         nameLabel->addListener (this);
         nameLabel->addMouseListener (this, false);
 
-        const auto makeArrow = [&] (const juce::String& name, const juce::String& tooltip, bool pointingDown, int direction)
-        {
+        const auto makeArrow = [&] (const juce::String& name, const juce::String& tooltip, bool pointingDown, int direction) {
             auto button = std::make_unique<IconButtonVT> (name);
             addAndMakeVisible (*button);
             button->setTooltip (tooltip);

@@ -6,8 +6,7 @@ namespace hvk
                                      juce::Rectangle<int> available,
                                      juce::Point<int> contentSize)
     {
-        const auto placeAlong = [] (int targetStart, int targetLength, int availableStart, int availableLength, int contentLength)
-        {
+        const auto placeAlong = [] (int targetStart, int targetLength, int availableStart, int availableLength, int contentLength) {
             const int centred = targetStart + targetLength / 2 - contentLength / 2;
             return juce::jlimit (availableStart, availableStart + std::max (availableLength - contentLength, 0), centred);
         };

@@ -16,7 +16,8 @@ namespace hvk
         }
     } // namespace
 
-    ComboBoxLargeItems::ComboBoxLargeItems (const juce::String& name) : juce::ComboBox (name) {}
+    ComboBoxLargeItems::ComboBoxLargeItems (const juce::String& name)
+        : juce::ComboBox (name) {}
 
     juce::PopupMenu::Options ComboBoxLargeItems::getPopupOptions()
     {
@@ -62,8 +63,7 @@ namespace hvk
         }
 
         menu.showMenuAsync (getPopupOptions(),
-                            [box = juce::Component::SafePointer<ComboBoxLargeItems> (this)] (int result)
-                            {
+                            [box = juce::Component::SafePointer<ComboBoxLargeItems> (this)] (int result) {
                                 if (box == nullptr)
                                     return;
 

@@ -18,9 +18,7 @@ namespace hvk
     } // namespace
 
     GearButton::GearButton (const juce::String& buttonName, Clock clockToUse)
-        : IconButtonVT (buttonName),
-          gearPath (createGearPath()),
-          clock (std::move (clockToUse))
+        : IconButtonVT (buttonName), gearPath (createGearPath()), clock (std::move (clockToUse))
     {
         if (! clock)
             clock = [] { return juce::Time::getMillisecondCounterHiRes() * 0.001; };

@@ -144,15 +144,14 @@ namespace hvk
         // with it this sheet, which must not happen under its own handlers.
         // Deleting the editor before then deletes the sheet, and the pointer
         // tells the callback that there is no one left to answer.
-        juce::MessageManager::callAsync ([safeSheet = SafePointer<TextInputSheet> (this), result, text]
-                                         {
-                                             if (auto* sheet = safeSheet.getComponent())
-                                             {
-                                                 auto callbackToRun = std::move (sheet->callback);
-                                                 delete sheet;
-                                                 callbackToRun ((int) result, text);
-                                             }
-                                         });
+        juce::MessageManager::callAsync ([safeSheet = SafePointer<TextInputSheet> (this), result, text] {
+            if (auto* sheet = safeSheet.getComponent())
+            {
+                auto callbackToRun = std::move (sheet->callback);
+                delete sheet;
+                callbackToRun ((int) result, text);
+            }
+        });
     }
 
     void TextInputSheet::placeInParent()

@@ -33,8 +33,8 @@ namespace hvk
         than opening a window of its own, which a host's plug-in window would
         hide or take the focus from. It deletes itself once answered, or with
         its parent. */
-    class TextInputSheet : public juce::Component
-                         , private juce::ComponentListener
+    class TextInputSheet : public juce::Component,
+                           private juce::ComponentListener
     {
     public:
         static constexpr int width = 400;

@@ -93,8 +93,7 @@ TEST (DataTree, ChildChangesReachTheGeneralCallbackButNoPropertyCallback)
     data.watchProperty (level, recorder.callback());
 
     juce::StringArray generalChanges;
-    data.onPropertyChanged = [&] (juce::ValueTree& node, const juce::Identifier& property)
-    { generalChanges.add (node.getType().toString() + "." + property.toString()); };
+    data.onPropertyChanged = [&] (juce::ValueTree& node, const juce::Identifier& property) { generalChanges.add (node.getType().toString() + "." + property.toString()); };
 
     int added = 0, removedAt = -1;
     data.onChildAdded = [&] (juce::ValueTree&, juce::ValueTree&) { ++added; };
@@ -136,8 +135,7 @@ TEST (DataTree, ACallbackMayReplaceItselfWhileItRuns)
     hvk::DataTree data (nodeType);
     int calls = 0;
 
-    data.watchProperty (level, [&] (const juce::var& v)
-    {
+    data.watchProperty (level, [&] (const juce::var& v) {
         ++calls;
         if (! v.isVoid())
             data.watchProperty (level, {});

@@ -46,8 +46,13 @@ TEST_F (GlobalSettings, DefaultsReachTheFileWhichIsSavedWhenTheLastInstanceClose
 
     const auto saved = savedSettings();
     const std::map<juce::String, juce::String> expected {
-        { "tooltips", "1" }, { "cycleallpresets", "0" }, { "guiscale", "125.0" }, { "tuning", "440.0" },
-        { "guicolorscheme", "bright" }, { "guirate", "30.0" }, { "initpresetcreated", "1" },
+        { "tooltips", "1" },
+        { "cycleallpresets", "0" },
+        { "guiscale", "125.0" },
+        { "tuning", "440.0" },
+        { "guicolorscheme", "bright" },
+        { "guirate", "30.0" },
+        { "initpresetcreated", "1" },
     };
     EXPECT_EQ (saved, expected);
 }

@@ -68,8 +68,7 @@ TEST (HostCallGate, CloseReturnsOnlyOnceTheCallInFlightOnAnotherThreadHasEnded)
     std::atomic<bool> inside { false };
     std::atomic<bool> closing { false };
 
-    std::thread messageThread ([&]
-    {
+    std::thread messageThread ([&] {
         const hvk::HostCallGate::Pass pass (gate);
         ASSERT_TRUE (pass);
         inside.store (true);

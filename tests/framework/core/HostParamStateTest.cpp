@@ -41,10 +41,10 @@ TEST_F (HostParamState, ParameterValuesAreClampedOrDroppedWhenRead)
     };
 
     const Case cases[] = {
-        { "500", 24.0 },     // above the range
-        { "-1e6", -140.0 },  // below it
-        { "-3.5", -3.5 },    // inside: as it is
-        { "nan", -6.0 },     // no number: the default stays
+        { "500", 24.0 },    // above the range
+        { "-1e6", -140.0 }, // below it
+        { "-3.5", -3.5 },   // inside: as it is
+        { "nan", -6.0 },    // no number: the default stays
         { "1e999", -6.0 },
         { "loud", -6.0 },
     };

@@ -18,7 +18,8 @@ namespace
     class ParamProcessor : public hvk::PluginProcessor
     {
     public:
-        ParamProcessor() : hvk::PluginProcessor (4)
+        ParamProcessor()
+            : hvk::PluginProcessor (4)
         {
             // Ticks are driven by the tests, with the clock under their control.
             stopTimer();
@@ -547,7 +548,8 @@ TEST (HostParamQueue, APostedTransferIsCancelledWhenAnotherThreadDestroysTheProc
 
     struct DestroyingProcessor : ParamProcessor
     {
-        explicit DestroyingProcessor (std::atomic<bool>& flag) : destroyingFlag (flag) {}
+        explicit DestroyingProcessor (std::atomic<bool>& flag)
+            : destroyingFlag (flag) {}
         ~DestroyingProcessor() override { destroyingFlag = true; }
         std::atomic<bool>& destroyingFlag;
     };

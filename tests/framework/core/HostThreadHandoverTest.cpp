@@ -27,7 +27,8 @@ namespace
     /** Records on which thread each change of the tree is heard. */
     struct TreeThreadWatcher : juce::ValueTree::Listener
     {
-        explicit TreeThreadWatcher (juce::ValueTree root) : tree (std::move (root)) { tree.addListener (this); }
+        explicit TreeThreadWatcher (juce::ValueTree root)
+            : tree (std::move (root)) { tree.addListener (this); }
         ~TreeThreadWatcher() override { tree.removeListener (this); }
 
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
@@ -131,10 +132,8 @@ TEST_F (HostThreadHandover, ASaveOnAHostThreadMatchesOneOnTheMessageThread)
     const Case cases[] = {
         { "an editor's edit", [] (StateTestProcessor& p) { p.eqTree.setProperty (statetest::gain2k, 6.0, &p.undoManager); } },
         { "a host value not yet in the tree", [] (StateTestProcessor& p) { onHostThread ([&p] { p.param (3).setValue (0.25f); }); } },
-        { "a restored bypass", [] (StateTestProcessor& p) {
-              statetest::applyText (p, statetest::presetXml ("bypass=\"1\" progname=\"Solo\"")); } },
-        { "a program renamed on a host thread", [] (StateTestProcessor& p) {
-              onHostThread ([&p] { p.changeProgramName (0, "Pads|Soft"); }); } },
+        { "a restored bypass", [] (StateTestProcessor& p) { statetest::applyText (p, statetest::presetXml ("bypass=\"1\" progname=\"Solo\"")); } },
+        { "a program renamed on a host thread", [] (StateTestProcessor& p) { onHostThread ([&p] { p.changeProgramName (0, "Pads|Soft"); }); } },
     };
 
     for (const auto& c : cases)
@@ -229,7 +228,8 @@ TEST_F (HostThreadHandover, TheHostHearsOfARestoreOnlyOnceTheWholeStateIsInTheTr
     // A host that reads the plug-in's state whenever it hears of a change.
     struct CheckingHost : juce::AudioProcessorListener
     {
-        explicit CheckingHost (StateTestProcessor& p) : processor (p) {}
+        explicit CheckingHost (StateTestProcessor& p)
+            : processor (p) {}
 
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
         {

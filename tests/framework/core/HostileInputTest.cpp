@@ -69,7 +69,8 @@ namespace
     std::string stateWithDescription (const std::string& description)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plugindata magic=\"Quorlin\" version=\"0.9.0\">\r\n"
-               "  <params gain=\"9\" presetdesc=\"" + description + "\"/>\r\n</plugindata>\r\n";
+               "  <params gain=\"9\" presetdesc=\""
+               + description + "\"/>\r\n</plugindata>\r\n";
     }
 
     /** A binary state whose params node holds one property. */
@@ -141,7 +142,9 @@ namespace
             { "references of every kind", utf8 (presetXml ("gain=\"9\" presetdesc=\"caf&#xE9; &amp; &#127925;&#x9;\"")), loaded,
               "caf\xc3\xa9 & \xf0\x9f\x8e\xb5\t" },
             { "reference to a control character XML cannot hold", utf8 (presetXml ("gain=\"9\" presetdesc=\"&#x1;\"")), refused },
-            { "binary text with a control character", binaryState ("x", "a\x01" "b"), loaded },
+            { "binary text with a control character", binaryState ("x", "a\x01"
+                                                                        "b"),
+              loaded },
 
             // A name that XML reads as binary data was written back unreadable.
             { "binary name with the binary prefix",
@@ -286,8 +289,7 @@ TEST_F (HostileInput, ASettingsFileThatFailsTheGuardIsSetAsideAndTheDefaultsAreU
     };
 
     const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n";
-    const auto valueLine = [] (const std::string& name, const std::string& value)
-    { return "  <VALUE name=\"" + name + "\" val=\"" + value + "\"/>\n"; };
+    const auto valueLine = [] (const std::string& name, const std::string& value) { return "  <VALUE name=\"" + name + "\" val=\"" + value + "\"/>\n"; };
 
     // JUCE's file reader parsed the root's start tag from the first 8 KB: a
     // reference cut there sent it past its buffer. The file is read whole now.

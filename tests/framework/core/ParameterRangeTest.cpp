@@ -136,8 +136,15 @@ TEST (ParameterRange, MirroredGridRepeatsEveryNonZeroPointNegated)
     range.setGridPoints (true, { 0.0f, 1.0f }, { 0.5f }, { 0.25f, 0.75f });
 
     const std::vector<std::pair<float, int>> expected = {
-        { 0.0f, 0 }, { 1.0f, 0 }, { 0.5f, 1 }, { 0.25f, 2 }, { 0.75f, 2 },
-        { -1.0f, 0 }, { -0.5f, 1 }, { -0.25f, 2 }, { -0.75f, 2 },
+        { 0.0f, 0 },
+        { 1.0f, 0 },
+        { 0.5f, 1 },
+        { 0.25f, 2 },
+        { 0.75f, 2 },
+        { -1.0f, 0 },
+        { -0.5f, 1 },
+        { -0.25f, 2 },
+        { -0.75f, 2 },
     };
 
     ASSERT_EQ (range.gridPoints.size(), expected.size());
@@ -354,9 +361,20 @@ TEST (ParameterRange, OnOffTextAcceptsWordsAndNumbers)
     const hvk::ParameterRangeOnOff range;
 
     const std::pair<const char*, float> cases[] = {
-        { "on", 1.0f }, { "true", 1.0f }, { "yes", 1.0f }, { "1", 1.0f }, { "None", 1.0f },
-        { "off", 0.0f }, { "false", 0.0f }, { "no", 0.0f }, { "none", 0.0f }, { "0", 0.0f },
-        { "Yes", 0.0f }, { "2", 2.0f }, { "nan", 0.0f }, { "", 0.0f },
+        { "on", 1.0f },
+        { "true", 1.0f },
+        { "yes", 1.0f },
+        { "1", 1.0f },
+        { "None", 1.0f },
+        { "off", 0.0f },
+        { "false", 0.0f },
+        { "no", 0.0f },
+        { "none", 0.0f },
+        { "0", 0.0f },
+        { "Yes", 0.0f },
+        { "2", 2.0f },
+        { "nan", 0.0f },
+        { "", 0.0f },
     };
 
     for (const auto& [text, expected] : cases)

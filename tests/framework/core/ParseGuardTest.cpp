@@ -85,9 +85,21 @@ TEST (ParseGuard, NamesAreThoseJuceWritesAndReadsBackUnchanged)
     };
 
     const Case cases[] = {
-        { "plugindata", true }, { "gain1k", true }, { "_x", true }, { "a:b.c-d_e", true }, { "A", true },
-        { "", false }, { "a b", false }, { "1abc", false }, { "-a", false }, { ".a", false },
-        { "a\x01", false }, { "a><?b?>c</a", false }, { "a=b", false }, { "\xc3\xa9t\xc3\xa9", false }, { "a\"", false },
+        { "plugindata", true },
+        { "gain1k", true },
+        { "_x", true },
+        { "a:b.c-d_e", true },
+        { "A", true },
+        { "", false },
+        { "a b", false },
+        { "1abc", false },
+        { "-a", false },
+        { ".a", false },
+        { "a\x01", false },
+        { "a><?b?>c</a", false },
+        { "a=b", false },
+        { "\xc3\xa9t\xc3\xa9", false },
+        { "a\"", false },
     };
 
     for (const auto& c : cases)

@@ -12,7 +12,8 @@ namespace
     class RecordingProcessor : public hvk::PluginProcessor
     {
     public:
-        RecordingProcessor() : hvk::PluginProcessor (15) {}
+        RecordingProcessor()
+            : hvk::PluginProcessor (15) {}
 
         void releaseResources() override {}
         juce::AudioProcessorEditor* createEditor() override { return nullptr; }

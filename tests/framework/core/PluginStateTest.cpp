@@ -120,7 +120,7 @@ TEST_F (PluginState, MissingPropertiesTakeTheStartUpDefaultsNotTheCurrentValues)
     EXPECT_DOUBLE_EQ (static_cast<double> (processor.paramsTree[hvk::id::gain]), -6.0);
     EXPECT_DOUBLE_EQ (static_cast<double> (processor.eqTree[statetest::gain1k]), 0.0); // no eq node in the state
     EXPECT_EQ (processor.paramsTree["extra"].toString(), "kept");                      // unknown values are added
-    EXPECT_TRUE (processor.paramsTree.hasProperty (hvk::id::wrappertype));              // nothing live is deleted
+    EXPECT_TRUE (processor.paramsTree.hasProperty (hvk::id::wrappertype));             // nothing live is deleted
     EXPECT_EQ (processor.globalParamsTree.getNumProperties() >= 6, true);
 }
 

@@ -37,10 +37,10 @@ TEST (PresetFolderScan, NamesThatAreNoUtf8AreLeftOutAndLoggedOnce)
     const Case cases[] = {
         { "Init.qrlnpreset", true },
         { "Bass/caf\xc3\xa9.qrlnpreset", true },
-        { "a\xc1\x81.qrlnpreset", false },            // overlong form
-        { "caf\xc3\xa9\xc3.qrlnpreset", false },      // cut sequence
-        { "\xed\xa0\x80.qrlnpreset", false },         // surrogate
-        { "\xc1\x81/inside.qrlnpreset", false },      // in a folder whose name is no UTF-8
+        { "a\xc1\x81.qrlnpreset", false },       // overlong form
+        { "caf\xc3\xa9\xc3.qrlnpreset", false }, // cut sequence
+        { "\xed\xa0\x80.qrlnpreset", false },    // surrogate
+        { "\xc1\x81/inside.qrlnpreset", false }, // in a folder whose name is no UTF-8
         { ".hidden.qrlnpreset", false },
         { "Bass/a\\b.qrlnpreset", true }, // listed, but its name is no preset name
     };

@@ -169,7 +169,7 @@ TEST_F (Presets, NamesThatCouldLeaveThePresetsFolderAreRefused)
     // A part starting with "." would be saved as a hidden file that no list shows;
     // bytes that are no UTF-8 (overlong, surrogate, cut) would reach every later state.
     for (const auto* rawName : { "../x", "..", ".", "/etc/passwd", "~/x", "a/../../x", "a\\b", "a//b", "a/", "", "tab\there", "new\nline",
-                              ".hidden", "..hidden", "Drums/.x", ".Drums/x", "a\xc1\x81", "\xed\xa0\x80", "x\xc3\xa9\xc3" })
+                                 ".hidden", "..hidden", "Drums/.x", ".Drums/x", "a\xc1\x81", "\xed\xa0\x80", "x\xc3\xa9\xc3" })
     {
         const auto name = juce::String::fromUTF8 (rawName);
         EXPECT_FALSE (hvk::isValidPresetName (name)) << name;

@@ -94,11 +94,10 @@ TYPED_TEST (BlockRoad, BypassChangeCrossfadesLinearlyOverFiftyMilliseconds)
         processor.rampsFinished = 0;
 
         // Processed 0 and dry 1: the output is the dry weight, rising 0 -> 1.
-        const auto out = render (processor, this->constant (c.fadeLength + 1000, 1.0), 256, [&] (int start)
-                                 {
-                                     if (start == 0)
-                                         processor.setBypass (true);
-                                 });
+        const auto out = render (processor, this->constant (c.fadeLength + 1000, 1.0), 256, [&] (int start) {
+            if (start == 0)
+                processor.setBypass (true);
+        });
 
         for (int t = 0; t < c.fadeLength; ++t)
             ASSERT_NEAR (out.left[(size_t) t], (double) t / c.fadeLength, 1.0e-5) << "sample " << t;
@@ -120,13 +119,12 @@ TYPED_TEST (BlockRoad, ReversalHalfWayFadesBackOverAFullFadeFromTheCurrentGain)
     this->prepare (44100.0, 100, false, 0);
     processor.processing = Processing::silence;
 
-    const auto out = render (processor, this->constant (6000, 1.0), 100, [&] (int start)
-                             {
-                                 if (start == 0)
-                                     processor.setBypass (true);
-                                 if (start == 1100)
-                                     processor.setBypass (false);
-                             });
+    const auto out = render (processor, this->constant (6000, 1.0), 100, [&] (int start) {
+        if (start == 0)
+            processor.setBypass (true);
+        if (start == 1100)
+            processor.setBypass (false);
+    });
 
     // Dry weight climbs to 1100 / 2205, then falls back to 0 over a full 2205 samples.
     const auto reached = 1100.0 / 2205.0;
@@ -146,11 +144,10 @@ TYPED_TEST (BlockRoad, LeavingBypassShowsDryUntilTheProcessingHasRunForTheLatenc
     processor.processing = Processing::constant; // processed 0.25 against dry 1
 
     const auto leaveAt = 8 * block; // the dry delay has long been filled
-    const auto out = render (processor, this->constant (leaveAt + 12 * block, 1.0), block, [&] (int start)
-                             {
-                                 if (start == leaveAt)
-                                     processor.setBypass (false);
-                             });
+    const auto out = render (processor, this->constant (leaveAt + 12 * block, 1.0), block, [&] (int start) {
+        if (start == leaveAt)
+            processor.setBypass (false);
+    });
 
     // Six blocks (3072 processed samples) of pure dry, the processing already running.
     const auto fadeStart = (size_t) (leaveAt + 6 * block);
@@ -171,11 +168,10 @@ TYPED_TEST (BlockRoad, WithoutLatencyLeavingBypassFadesAtOnce)
     this->prepare (44100.0, 512, true, 0);
     processor.processing = Processing::silence;
 
-    const auto out = render (processor, this->constant (4096, 1.0), 512, [&] (int start)
-                             {
-                                 if (start == 1024)
-                                     processor.setBypass (false);
-                             });
+    const auto out = render (processor, this->constant (4096, 1.0), 512, [&] (int start) {
+        if (start == 1024)
+            processor.setBypass (false);
+    });
 
     EXPECT_EQ (out.left[1023], TypeParam (1));
     EXPECT_NEAR (out.left[1024 + 1000], 1.0 - 1000.0 / 2205.0, 1.0e-5);
@@ -198,13 +194,12 @@ TYPED_TEST (BlockRoad, OversizedHostBlocksGiveTheSameOutputAsPreparedSizeBlocks)
         processor.setPlayConfigDetails (2, 2, 44100.0, 512);
         processor.prepareToPlay (44100.0, 512);
 
-        outputs.push_back (render (processor, input, hostBlock, [&] (int start)
-                                   {
-                                       if (start == everyHostBlockStarts)
-                                           processor.setBypass (true);
-                                       if (start == 2 * everyHostBlockStarts)
-                                           processor.setBypass (false);
-                                   }));
+        outputs.push_back (render (processor, input, hostBlock, [&] (int start) {
+            if (start == everyHostBlockStarts)
+                processor.setBypass (true);
+            if (start == 2 * everyHostBlockStarts)
+                processor.setBypass (false);
+        }));
 
         EXPECT_EQ (processor.rampsFinished, 2);
         for (auto length : processor.pieceLengths)
@@ -264,11 +259,10 @@ TYPED_TEST (BlockRoad, ALatencyChangeRestartsTheDryDelay)
     this->prepare (44100.0, 256, true, 100);
     const auto input = makeNoise<TypeParam> (4000, 3);
 
-    const auto out = render (processor, input, 256, [&] (int start)
-                             {
-                                 if (start == 1024)
-                                     processor.setLatencySamples (700);
-                             });
+    const auto out = render (processor, input, 256, [&] (int start) {
+        if (start == 1024)
+            processor.setLatencySamples (700);
+    });
 
     EXPECT_EQ (out.left[1023], input[923]);
     for (size_t t = 1024; t < 1024 + 700; ++t)
@@ -357,7 +351,8 @@ TEST (BlockRoadSplitting, HostBypassRunsTheRoadOnlyWithABypassParameter)
     // A processor without one leaves the block alone, whatever it holds.
     struct Plain : hvk::PluginProcessor
     {
-        Plain() : hvk::PluginProcessor (0) {}
+        Plain()
+            : hvk::PluginProcessor (0) {}
         void releaseResources() override {}
         juce::AudioProcessorEditor* createEditor() override { return nullptr; }
         bool hasEditor() const override { return false; }

@@ -27,8 +27,8 @@ TEST (StateFormat, NumericTextsBecomeNumbersAndTextPropertiesKeepTheirText)
     const Case cases[] = {
         { "75", 75, false },
         { "007", 7, false },
-        { " ", 0, false },          // a single blank reads as 0
-        { "1,5", 1.0, true },       // read up to the comma
+        { " ", 0, false },    // a single blank reads as 0
+        { "1,5", 1.0, true }, // read up to the comma
         { "-6.0", -6.0, true },
         { "1e3", 1000.0, true },
         { "3000000000", juce::int64 { 3000000000 }, false }, // wider than 32 bits: kept whole

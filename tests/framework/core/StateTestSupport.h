@@ -33,7 +33,8 @@ namespace statetest
     class StateTestProcessor : public hvk::PluginProcessor
     {
     public:
-        StateTestProcessor() : hvk::PluginProcessor (15)
+        StateTestProcessor()
+            : hvk::PluginProcessor (15)
         {
             saveStateAsXml = true;
             undoManager.setMaxNumberOfStoredUnits (100000000, 1000);
@@ -112,7 +113,8 @@ namespace statetest
     class ScopedEnvironment
     {
     public:
-        ScopedEnvironment (const char* nameToSet, std::optional<std::string> value) : name (nameToSet)
+        ScopedEnvironment (const char* nameToSet, std::optional<std::string> value)
+            : name (nameToSet)
         {
             if (const char* old = std::getenv (name))
                 previous = old;
@@ -142,8 +144,7 @@ namespace statetest
     {
     protected:
         FreshUser()
-            : userFolder (juce::File (std::getenv ("HOME")).getChildFile ("users").getNonexistentChildFile ("user", "")),
-              configHome ("XDG_CONFIG_HOME", userFolder.getChildFile (".config").getFullPathName().toStdString())
+            : userFolder (juce::File (std::getenv ("HOME")).getChildFile ("users").getNonexistentChildFile ("user", "")), configHome ("XDG_CONFIG_HOME", userFolder.getChildFile (".config").getFullPathName().toStdString())
         {
         }
 

@@ -63,9 +63,20 @@ TEST (ValueText, OnlyTheLastCommaBecomesADecimalPoint)
 TEST (ValueText, NoteNamesReadAndPrint)
 {
     const std::pair<const char*, int> names[] = {
-        { "a4", 69 }, { "A4", 69 }, { "c4", 60 }, { "bb3", 58 }, { "c#-1", 1 }, { "eb2", 39 },
-        { "c99", 127 }, { "c-5", 0 }, { "c99999999999999", 127 },
-        { "c", -1 }, { "h4", -1 }, { "x", -1 }, { "", -1 }, { "440", -1 },
+        { "a4", 69 },
+        { "A4", 69 },
+        { "c4", 60 },
+        { "bb3", 58 },
+        { "c#-1", 1 },
+        { "eb2", 39 },
+        { "c99", 127 },
+        { "c-5", 0 },
+        { "c99999999999999", 127 },
+        { "c", -1 },
+        { "h4", -1 },
+        { "x", -1 },
+        { "", -1 },
+        { "440", -1 },
     };
 
     for (const auto& [text, note] : names)

@@ -55,7 +55,8 @@ namespace
     class BandProcessor : public hvk::PluginProcessor
     {
     public:
-        BandProcessor() : hvk::PluginProcessor (15)
+        BandProcessor()
+            : hvk::PluginProcessor (15)
         {
             stopTimer();
             eqNode = juce::ValueTree ("eq");

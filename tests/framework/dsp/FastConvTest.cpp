@@ -325,8 +325,8 @@ TEST (FastConv, WorkDoneAheadOfACompletionChangesNoOutput)
     {
         int blockRequest;
         int callSize;
-        int aheadEvery;   // work ahead before every n-th call
-        bool newFilter;   // a new filter (or a clear) arrives between the work ahead and the completion
+        int aheadEvery; // work ahead before every n-th call
+        bool newFilter; // a new filter (or a clear) arrives between the work ahead and the completion
     };
 
     const Case cases[] = {

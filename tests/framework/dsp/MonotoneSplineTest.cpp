@@ -100,12 +100,12 @@ TEST (MonotoneSpline, HermitePiecesPassThroughTheirKnotsAndFollowTheSlopes)
     };
 
     const Case cases[] = {
-        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 0.0f, 2.0f },   // at the left knot
-        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 10.0f, 6.0f },  // at the right knot
-        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 5.0f, 4.0f },   // flat ends: the middle is the mean
-        { { 0.0f, 0.0f, 1.0f }, { 10.0f, 10.0f, 1.0f }, 3.0f, 3.0f },  // a straight line stays straight
-        { { 0.0f, 0.0f, 1.0f }, { 10.0f, 0.0f, -1.0f }, 5.0f, 2.5f },  // a hump: h/4 × slope at the middle
-        { { 4.0f, 7.0f, 3.0f }, { 4.0f, 9.0f, 3.0f }, 4.0f, 7.0f },    // no width: the left value
+        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 0.0f, 2.0f },  // at the left knot
+        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 10.0f, 6.0f }, // at the right knot
+        { { 0.0f, 2.0f, 0.0f }, { 10.0f, 6.0f, 0.0f }, 5.0f, 4.0f },  // flat ends: the middle is the mean
+        { { 0.0f, 0.0f, 1.0f }, { 10.0f, 10.0f, 1.0f }, 3.0f, 3.0f }, // a straight line stays straight
+        { { 0.0f, 0.0f, 1.0f }, { 10.0f, 0.0f, -1.0f }, 5.0f, 2.5f }, // a hump: h/4 × slope at the middle
+        { { 4.0f, 7.0f, 3.0f }, { 4.0f, 9.0f, 3.0f }, 4.0f, 7.0f },   // no width: the left value
     };
 
     for (const auto& c : cases)

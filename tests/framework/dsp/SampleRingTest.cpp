@@ -37,10 +37,10 @@ TEST (SampleRing, ReadsGiveTheOldestUnreadSamplesAndCountWhatWasOverwritten)
     };
 
     const Step steps[] = {
-        { 100, 1000, 100, 0, 0 },    // all of it
-        { 0, 1000, 0, 0, 100 },      // nothing new
-        { 300, 200, 200, 0, 100 },   // part of it
-        { 0, 1000, 100, 0, 300 },    // the rest
+        { 100, 1000, 100, 0, 0 },       // all of it
+        { 0, 1000, 0, 0, 100 },         // nothing new
+        { 300, 200, 200, 0, 100 },      // part of it
+        { 0, 1000, 100, 0, 300 },       // the rest
         { 1500, 2000, 1024, 476, 876 }, // more than the capacity: the oldest are gone
         { 1024, 10, 10, 0, 1900 },
         { 1100, 2000, 1024, 1090, 3000 },
@@ -85,8 +85,7 @@ TEST (SampleRing, AReaderOnAnotherThreadGetsOnlyWholeSamplesInOrder)
     std::atomic<bool> writing { true };
     int64_t readSamples = 0, lostSamples = 0, faults = 0;
 
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         std::vector<float> first (300), second (300);
         int64_t expected = 0;
 

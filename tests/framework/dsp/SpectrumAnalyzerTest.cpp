@@ -192,13 +192,11 @@ TEST_F (SpectrumAnalyzerTest, AReaderOnAnotherThreadNeverSeesTwoResultsMixed)
     int resultsChecked = 0;
     int mixedResults = 0;
 
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         std::vector<hvk::SpectrumPoint> curve;
         curve.reserve (1000);
 
-        const auto peakNear = [&] (double hz)
-        {
+        const auto peakNear = [&] (double hz) {
             float largest = 0.0f;
             for (const auto& point : curve)
                 if (std::abs (point.frequency - hz) < hz * 0.03)

@@ -11,7 +11,8 @@ namespace quorlin::test
     class EditorTestProcessor : public hvk::PluginProcessor
     {
     public:
-        EditorTestProcessor() : hvk::PluginProcessor (0)
+        EditorTestProcessor()
+            : hvk::PluginProcessor (0)
         {
             undoManager.setMaxNumberOfStoredUnits (100000000, 1000);
         }
@@ -40,7 +41,8 @@ namespace quorlin::test
     class TestEditor : public hvk::PluginEditor
     {
     public:
-        explicit TestEditor (hvk::PluginProcessor& processorToEdit) : hvk::PluginEditor (processorToEdit)
+        explicit TestEditor (hvk::PluginProcessor& processorToEdit)
+            : hvk::PluginEditor (processorToEdit)
         {
             setSize (600, 250);
         }

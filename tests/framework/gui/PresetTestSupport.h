@@ -40,9 +40,9 @@ namespace presettest
         };
 
         // Answers.
-        std::optional<juce::String> typedName;      ///< OK with this text; Cancel when empty
-        bool confirm = true;                        ///< the answer to OK/Cancel questions
-        juce::Array<juce::File> chosenFiles;        ///< what the file chooser returns
+        std::optional<juce::String> typedName; ///< OK with this text; Cancel when empty
+        bool confirm = true;                   ///< the answer to OK/Cancel questions
+        juce::Array<juce::File> chosenFiles;   ///< what the file chooser returns
         bool deferred = false;
 
         // What the manager did.
@@ -58,39 +58,33 @@ namespace presettest
         {
             PresetGUIManager::Dialogs dialogs;
 
-            dialogs.showMenu = [this] (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> done)
-            {
+            dialogs.showMenu = [this] (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> done) {
                 menusShown.push_back (menu);
                 // The menu itself is checked through createPresetMenu; here it waits for a choice.
                 pending.push_back ([done] { done (hvk::PresetMenu::saveItemId); });
             };
 
             dialogs.askForText = [this] (juce::Component&, const juce::String&, const juce::String&, const juce::String& proposed,
-                                         std::function<void (bool, const juce::String&)> done)
-            {
+                                         std::function<void (bool, const juce::String&)> done) {
                 proposedName = proposed;
                 answer ([this, done] { done (typedName.has_value(), typedName.value_or (juce::String())); });
             };
 
-            dialogs.askOkCancel = [this] (juce::Component*, const juce::String& title, const juce::String& text, std::function<void (bool)> done)
-            {
+            dialogs.askOkCancel = [this] (juce::Component*, const juce::String& title, const juce::String& text, std::function<void (bool)> done) {
                 questions.push_back ({ title, text });
                 answer ([this, done] { done (confirm); });
             };
 
-            dialogs.tellFailure = [this] (juce::Component*, const juce::String& title, const juce::String& text)
-            {
+            dialogs.tellFailure = [this] (juce::Component*, const juce::String& title, const juce::String& text) {
                 failures.push_back ({ title, text });
             };
 
-            dialogs.chooseFiles = [this] (const PresetGUIManager::FileRequest& request, PresetGUIManager::ChosenFilesCallback done)
-            {
+            dialogs.chooseFiles = [this] (const PresetGUIManager::FileRequest& request, PresetGUIManager::ChosenFilesCallback done) {
                 fileRequests.push_back (request);
                 answer ([this, done] { done (chosenFiles); });
             };
 
-            dialogs.revealFolder = [this] (const juce::File& folder)
-            {
+            dialogs.revealFolder = [this] (const juce::File& folder) {
                 revealedFolders.push_back (folder);
                 return juce::Result::ok();
             };
@@ -119,7 +113,8 @@ namespace presettest
     /** Counts the events posted into a processor's mailbox. */
     struct EventCounter : private juce::ValueTree::Listener
     {
-        explicit EventCounter (juce::ValueTree mailboxToWatch) : mailbox (std::move (mailboxToWatch)) { mailbox.addListener (this); }
+        explicit EventCounter (juce::ValueTree mailboxToWatch)
+            : mailbox (std::move (mailboxToWatch)) { mailbox.addListener (this); }
         ~EventCounter() override { mailbox.removeListener (this); }
 
         int posted = 0;

@@ -87,7 +87,9 @@ namespace
                 g.fillRect (262, 160, 36, 24);
             }
 
-            const auto line = juce::String (juce::CharPointer_UTF8 ("Quorlin \xef\xac\x81ne \xe2\x88\x9e \xe2\x88\x92" "3\xe2\x80\x89" "dB AV"));
+            const auto line = juce::String (juce::CharPointer_UTF8 ("Quorlin \xef\xac\x81ne \xe2\x88\x9e \xe2\x88\x92"
+                                                                    "3\xe2\x80\x89"
+                                                                    "dB AV"));
             g.setColour (juce::Colours::black);
             g.setFont (juce::Font (faces.get (Face::book)).withHeight (18.0f));
             g.drawText (line, textArea.withHeight (22), juce::Justification::centredLeft);
@@ -146,7 +148,8 @@ namespace
         juce::ChildProcess process;
         EXPECT_TRUE (process.start (arguments)) << arguments.joinIntoString (" ");
         const auto output = process.readAllProcessOutput();
-        EXPECT_EQ (process.getExitCode(), 0u) << arguments.joinIntoString (" ") << "\n" << output;
+        EXPECT_EQ (process.getExitCode(), 0u) << arguments.joinIntoString (" ") << "\n"
+                                              << output;
         return output;
     }
 

@@ -52,12 +52,12 @@ TEST (BandCurve, TheLineStopsOnTheCirclesOfTheGaps)
 
     const Case cases[] = {
         { {}, { { 0.0f, 40.0f } } },
-        { { { 11.0f, 10.0f, 4.5f } }, { { 0.0f, 6.5f }, { 15.5f, 40.0f } } },                            // cut at the circle, inside a segment
+        { { { 11.0f, 10.0f, 4.5f } }, { { 0.0f, 6.5f }, { 15.5f, 40.0f } } }, // cut at the circle, inside a segment
         { { { 11.0f, 10.0f, 4.5f }, { 30.0f, 10.0f, 5.0f } }, { { 0.0f, 6.5f }, { 15.5f, 25.0f }, { 35.0f, 40.0f } } },
-        { { { 0.0f, 10.0f, 3.0f }, { 40.0f, 10.0f, 3.0f } }, { { 3.0f, 37.0f } } },                       // both ends inside
+        { { { 0.0f, 10.0f, 3.0f }, { 40.0f, 10.0f, 3.0f } }, { { 3.0f, 37.0f } } },                                  // both ends inside
         { { { 20.0f, 12.0f, 3.0f } }, { { 0.0f, 20.0f - std::sqrt (5.0f) }, { 20.0f + std::sqrt (5.0f), 40.0f } } }, // off-centre: a chord
-        { { { 20.0f, 20.0f, 4.0f } }, { { 0.0f, 40.0f } } },                                               // missed
-        { { { 12.0f, 10.0f, 4.0f }, { 15.0f, 10.0f, 4.0f } }, { { 0.0f, 8.0f }, { 19.0f, 40.0f } } },     // overlapping gaps
+        { { { 20.0f, 20.0f, 4.0f } }, { { 0.0f, 40.0f } } },                                                         // missed
+        { { { 12.0f, 10.0f, 4.0f }, { 15.0f, 10.0f, 4.0f } }, { { 0.0f, 8.0f }, { 19.0f, 40.0f } } },                // overlapping gaps
     };
 
     std::vector<float> xs, ys;

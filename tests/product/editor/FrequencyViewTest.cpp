@@ -165,21 +165,17 @@ TEST (FrequencyView, GainAndAnalyzerLevelsMapToPixelsOnSkewedAxes)
         float pixel;
     };
 
-    const Case gains[] = { { 24.0, 6.5f }, { 12.0, 61.540f }, { 0.0, 104.979f }, { -12.0, 138.574f },
-                           { -48.0, 195.703f }, { -140.0, 216.5f }, { 40.0, 6.5f }, { -300.0, 216.5f },
-                           { std::numeric_limits<double>::quiet_NaN(), 216.5f } };
+    const Case gains[] = { { 24.0, 6.5f }, { 12.0, 61.540f }, { 0.0, 104.979f }, { -12.0, 138.574f }, { -48.0, 195.703f }, { -140.0, 216.5f }, { 40.0, 6.5f }, { -300.0, 216.5f }, { std::numeric_limits<double>::quiet_NaN(), 216.5f } };
 
     for (const auto& c : gains)
         EXPECT_NEAR (v.view->bandGainAxis.valueToPixel (c.value), c.pixel, 0.01f) << c.value << " dB";
 
-    const Case levels[] = { { -0.5, 216.5f }, { 0.0, 190.453f }, { 3.0, 147.585f }, { 12.0, 86.264f },
-                            { 32.0, 6.5f }, { 100.0, 6.5f } };
+    const Case levels[] = { { -0.5, 216.5f }, { 0.0, 190.453f }, { 3.0, 147.585f }, { 12.0, 86.264f }, { 32.0, 6.5f }, { 100.0, 6.5f } };
 
     for (const auto& c : levels)
         EXPECT_NEAR (v.view->analyzerAxis.valueToPixel (c.value), c.pixel, 0.01f) << "level " << c.value;
 
-    const Case pixels[] = { { 24.0, 6.5f }, { 14.754, 50.0f }, { 0.0, 104.979f }, { -53.172, 200.0f },
-                            { -140.0, 216.5f }, { 24.0, 0.0f }, { -140.0, 222.0f } };
+    const Case pixels[] = { { 24.0, 6.5f }, { 14.754, 50.0f }, { 0.0, 104.979f }, { -53.172, 200.0f }, { -140.0, 216.5f }, { 24.0, 0.0f }, { -140.0, 222.0f } };
 
     for (const auto& c : pixels)
         EXPECT_NEAR (v.view->bandGainAxis.pixelToValue (c.pixel), c.value, 0.01) << "pixel " << c.pixel;
@@ -219,117 +215,80 @@ TEST (FrequencyView, MouseGesturesWriteGainsInOneUndoStep)
         int undoSteps;
     };
 
-    const auto at = [] (ViewInEditor& v, int band, float dx, float gain)
-    { return juce::Point<float> (v.dot (band).x + dx, gainPixel (v, gain)); };
+    const auto at = [] (ViewInEditor& v, int band, float dx, float gain) { return juce::Point<float> (v.dot (band).x + dx, gainPixel (v, gain)); };
 
     const Case cases[] = {
-        { "press 9 px left of the 1 kHz dot at the top edge", {},
-          [] (ViewInEditor& v) { v.press ({ v.dot (band1k).x - 9.0f, 0.0f }); v.release ({}); },
-          { { band1k, 24.0 } }, 1 },
-        { "press 10 px left of it: nothing, and no drag follows", {},
-          [] (ViewInEditor& v)
-          {
-              const juce::Point<float> p (v.dot (band1k).x - 10.0f, 0.0f);
-              v.press (p);
-              v.drag (p.translated (0.0f, -5.0f));
-              v.release (p);
-          },
-          {}, 0 },
-        { "Shift-press snaps 10.2 dB to 9", {},
-          [at] (ViewInEditor& v) { v.press (at (v, band1k, 0.0f, 10.2f), shift); },
-          { { band1k, 9.0 } }, 1 },
-        { "Shift-press snaps -100 dB to -140", {},
-          [at] (ViewInEditor& v) { v.press (at (v, band1k, 0.0f, -100.0f), shift); },
-          { { band1k, -140.0 } }, 1 },
-        { "Alt-press resets to 0 dB", { { band1k, 12.0 } },
-          [at] (ViewInEditor& v) { v.press (at (v, band1k, 3.0f, 20.0f), alt); },
-          { { band1k, 0.0 } }, 1 },
-        { "Shift+Alt-press resets too", { { band1k, 12.0 } },
-          [at] (ViewInEditor& v) { v.press (at (v, band1k, 0.0f, 10.2f), shiftAlt); },
-          { { band1k, 0.0 } }, 1 },
-        { "Ctrl+right-click resets where Alt-click is taken", { { band1k, -30.0 } },
-          [at] (ViewInEditor& v) { v.press (at (v, band1k, 0.0f, 20.0f), ctrlRight); },
-          { { band1k, 0.0 } }, 1 },
-        { "a plain right press moves the band like a left one", {},
-          [] (ViewInEditor& v) { v.press ({ v.dot (band1k).x, 0.0f }, plainRight); },
-          { { band1k, 24.0 } }, 1 },
-        { "drag 100 px up from 0 dB reaches the top", {},
-          [at] (ViewInEditor& v)
-          {
-              const auto p = at (v, band1k, 0.0f, 0.0f);
-              v.press (p);
-              v.drag (p.translated (0.0f, -100.0f));
-          },
-          { { band1k, 24.0 } }, 1 },
-        { "Ctrl-drag 100 px up moves a tenth as far", {},
-          [at] (ViewInEditor& v)
-          {
-              const auto p = at (v, band1k, 0.0f, 0.0f);
-              v.press (p);
-              v.drag (p.translated (0.0f, -100.0f), ctrl);
-          },
-          { { band1k, 3.038 } }, 1 },
-        { "a sideways Ctrl-drag is not slowed and switches band", {},
-          [at] (ViewInEditor& v)
-          {
-              const auto p = at (v, band1k, 0.0f, 0.0f);
-              v.press (p);
-              v.drag (p.translated (0.0f, -100.0f), ctrl);
-              v.drag (p.translated (40.0f, -100.0f), ctrl);
-          },
-          { { band1k, 3.038 }, { band2k, 3.038 } }, 1 },
-        { "a drag that starts off every dot picks one up within 10 px", {},
-          [] (ViewInEditor& v)
-          {
-              const juce::Point<float> between ((v.dot (band1k).x + v.dot (band2k).x) * 0.5f, 0.0f);
-              v.press (between);
-              v.drag (between.translated (-14.0f, 0.0f)); // still 10.5 px away
-              EXPECT_DOUBLE_EQ (v.gainOf (band1k), 0.0);
-              v.drag (between.translated (-16.0f, 0.0f));
-          },
-          { { band1k, 24.0 } }, 1 },
-        { "dragging across switches to the nearer band", {},
-          [] (ViewInEditor& v)
-          {
-              const juce::Point<float> p (v.dot (band1k).x, 0.0f);
-              v.press (p);
-              v.drag (p.translated (20.0f, 0.0f));
-              v.drag (p.translated (30.0f, 0.0f));
-          },
-          { { band1k, 24.0 }, { band2k, 24.0 } }, 1 },
-        { "wheel up over the 1 kHz dot", {},
-          [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f); },
-          { { band1k, 8.984 } }, 1 },
-        { "wheel with Ctrl takes a twentieth of the step", {},
-          [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f, juce::ModifierKeys::ctrlModifier); },
-          { { band1k, 0.492 } }, 1 },
-        { "a reversed wheel turns the other way", {},
-          [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f, {}, true); },
-          { { band1k, -11.148 } }, 1 },
-        { "wheel down at the bottom stays at -140", { { band1k, -140.0 } },
-          [] (ViewInEditor& v) { v.wheel (v.dot (band1k), -1.0f); },
-          { { band1k, -140.0 } }, 0 },
-        { "wheel up at the top stays at +24", { { band1k, 24.0 } },
-          [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f); },
-          { { band1k, 24.0 } }, 0 },
-        { "wheel between two bands does nothing", {},
-          [] (ViewInEditor& v) { v.wheel ({ (v.dot (band1k).x + v.dot (band2k).x) * 0.5f, 50.0f }, 1.0f); },
-          {}, 0 },
-        { "wheel with Shift and Alt ignores both", {},
-          [] (ViewInEditor& v)
-          { v.wheel (v.dot (band1k), 1.0f, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier)); },
-          { { band1k, 8.984 } }, 1 },
-        { "a double-click leaves the gain as it was", { { band1k, 6.0 } },
-          [] (ViewInEditor& v)
-          {
-              const juce::Point<float> p (v.dot (band1k).x, 0.0f);
-              v.press (p);
-              v.release (p);
-              v.press (p, juce::ModifierKeys::leftButtonModifier, 2);
-              v.release (p);
-              v.view->mouseDoubleClick (v.event (p, {}, 2));
-          },
-          { { band1k, 6.0 } }, 0 },
+        { "press 9 px left of the 1 kHz dot at the top edge", {}, [] (ViewInEditor& v) { v.press ({ v.dot (band1k).x - 9.0f, 0.0f }); v.release ({}); }, { { band1k, 24.0 } }, 1 },
+        { "press 10 px left of it: nothing, and no drag follows", {}, [] (ViewInEditor& v) {
+             const juce::Point<float> p (v.dot (band1k).x - 10.0f, 0.0f);
+             v.press (p);
+             v.drag (p.translated (0.0f, -5.0f));
+             v.release (p);
+         },
+          {},
+          0 },
+        { "Shift-press snaps 10.2 dB to 9", {}, [at] (ViewInEditor& v) { v.press (at (v, band1k, 0.0f, 10.2f), shift); }, { { band1k, 9.0 } }, 1 },
+        { "Shift-press snaps -100 dB to -140", {}, [at] (ViewInEditor& v) { v.press (at (v, band1k, 0.0f, -100.0f), shift); }, { { band1k, -140.0 } }, 1 },
+        { "Alt-press resets to 0 dB", { { band1k, 12.0 } }, [at] (ViewInEditor& v) { v.press (at (v, band1k, 3.0f, 20.0f), alt); }, { { band1k, 0.0 } }, 1 },
+        { "Shift+Alt-press resets too", { { band1k, 12.0 } }, [at] (ViewInEditor& v) { v.press (at (v, band1k, 0.0f, 10.2f), shiftAlt); }, { { band1k, 0.0 } }, 1 },
+        { "Ctrl+right-click resets where Alt-click is taken", { { band1k, -30.0 } }, [at] (ViewInEditor& v) { v.press (at (v, band1k, 0.0f, 20.0f), ctrlRight); }, { { band1k, 0.0 } }, 1 },
+        { "a plain right press moves the band like a left one", {}, [] (ViewInEditor& v) { v.press ({ v.dot (band1k).x, 0.0f }, plainRight); }, { { band1k, 24.0 } }, 1 },
+        { "drag 100 px up from 0 dB reaches the top", {}, [at] (ViewInEditor& v) {
+             const auto p = at (v, band1k, 0.0f, 0.0f);
+             v.press (p);
+             v.drag (p.translated (0.0f, -100.0f));
+         },
+          { { band1k, 24.0 } },
+          1 },
+        { "Ctrl-drag 100 px up moves a tenth as far", {}, [at] (ViewInEditor& v) {
+             const auto p = at (v, band1k, 0.0f, 0.0f);
+             v.press (p);
+             v.drag (p.translated (0.0f, -100.0f), ctrl);
+         },
+          { { band1k, 3.038 } },
+          1 },
+        { "a sideways Ctrl-drag is not slowed and switches band", {}, [at] (ViewInEditor& v) {
+             const auto p = at (v, band1k, 0.0f, 0.0f);
+             v.press (p);
+             v.drag (p.translated (0.0f, -100.0f), ctrl);
+             v.drag (p.translated (40.0f, -100.0f), ctrl);
+         },
+          { { band1k, 3.038 }, { band2k, 3.038 } },
+          1 },
+        { "a drag that starts off every dot picks one up within 10 px", {}, [] (ViewInEditor& v) {
+             const juce::Point<float> between ((v.dot (band1k).x + v.dot (band2k).x) * 0.5f, 0.0f);
+             v.press (between);
+             v.drag (between.translated (-14.0f, 0.0f)); // still 10.5 px away
+             EXPECT_DOUBLE_EQ (v.gainOf (band1k), 0.0);
+             v.drag (between.translated (-16.0f, 0.0f));
+         },
+          { { band1k, 24.0 } },
+          1 },
+        { "dragging across switches to the nearer band", {}, [] (ViewInEditor& v) {
+             const juce::Point<float> p (v.dot (band1k).x, 0.0f);
+             v.press (p);
+             v.drag (p.translated (20.0f, 0.0f));
+             v.drag (p.translated (30.0f, 0.0f));
+         },
+          { { band1k, 24.0 }, { band2k, 24.0 } },
+          1 },
+        { "wheel up over the 1 kHz dot", {}, [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f); }, { { band1k, 8.984 } }, 1 },
+        { "wheel with Ctrl takes a twentieth of the step", {}, [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f, juce::ModifierKeys::ctrlModifier); }, { { band1k, 0.492 } }, 1 },
+        { "a reversed wheel turns the other way", {}, [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f, {}, true); }, { { band1k, -11.148 } }, 1 },
+        { "wheel down at the bottom stays at -140", { { band1k, -140.0 } }, [] (ViewInEditor& v) { v.wheel (v.dot (band1k), -1.0f); }, { { band1k, -140.0 } }, 0 },
+        { "wheel up at the top stays at +24", { { band1k, 24.0 } }, [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f); }, { { band1k, 24.0 } }, 0 },
+        { "wheel between two bands does nothing", {}, [] (ViewInEditor& v) { v.wheel ({ (v.dot (band1k).x + v.dot (band2k).x) * 0.5f, 50.0f }, 1.0f); }, {}, 0 },
+        { "wheel with Shift and Alt ignores both", {}, [] (ViewInEditor& v) { v.wheel (v.dot (band1k), 1.0f, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier)); }, { { band1k, 8.984 } }, 1 },
+        { "a double-click leaves the gain as it was", { { band1k, 6.0 } }, [] (ViewInEditor& v) {
+             const juce::Point<float> p (v.dot (band1k).x, 0.0f);
+             v.press (p);
+             v.release (p);
+             v.press (p, juce::ModifierKeys::leftButtonModifier, 2);
+             v.release (p);
+             v.view->mouseDoubleClick (v.event (p, {}, 2));
+         },
+          { { band1k, 6.0 } },
+          0 },
     };
 
     for (const auto& c : cases)
@@ -405,8 +364,7 @@ TEST (FrequencyView, HoverFollowsTheNearestDotWithinTenPixels)
 {
     ViewInEditor v;
 
-    const std::pair<float, int> cases[] = { { 0.0f, band1k }, { 9.9f, band1k }, { -9.9f, band1k },
-                                            { 10.0f, -1 }, { 40.0f, band2k }, { 24.5f, -1 } };
+    const std::pair<float, int> cases[] = { { 0.0f, band1k }, { 9.9f, band1k }, { -9.9f, band1k }, { 10.0f, -1 }, { 40.0f, band2k }, { 24.5f, -1 } };
 
     for (const auto& [dx, expected] : cases)
     {
@@ -429,8 +387,16 @@ TEST (FrequencyView, TypedEntryReadsOneRuleAndClampsToTheRange)
     };
 
     const Case cases[] = {
-        { "-200", -140.0 }, { "abc", 0.0 }, { "nan", 12.0 }, { "inf", 24.0 }, { "-inf", -140.0 },
-        { "1,5", 1.5 }, { "-6.5 dB", -6.5 }, { "30", 24.0 }, { "-\xe2\x88\x9e", -140.0 }, { "1e99", 24.0 },
+        { "-200", -140.0 },
+        { "abc", 0.0 },
+        { "nan", 12.0 },
+        { "inf", 24.0 },
+        { "-inf", -140.0 },
+        { "1,5", 1.5 },
+        { "-6.5 dB", -6.5 },
+        { "30", 24.0 },
+        { "-\xe2\x88\x9e", -140.0 },
+        { "1e99", 24.0 },
     };
 
     for (const auto& c : cases)
@@ -534,8 +500,7 @@ TEST (FrequencyView, AnalyzerBlobsGiveWholeRecordsOnly)
         size_t records;
     };
 
-    const auto bytes = [] (size_t size)
-    {
+    const auto bytes = [] (size_t size) {
         juce::MemoryBlock block (size, true);
         for (size_t i = 0; i < size / 16; ++i)
         {
@@ -546,9 +511,14 @@ TEST (FrequencyView, AnalyzerBlobsGiveWholeRecordsOnly)
     };
 
     const Case cases[] = {
-        { "empty", bytes (0), 0 },       { "8 bytes", bytes (8), 0 },          { "16 bytes", bytes (16), 1 },
-        { "40 bytes", bytes (40), 2 },   { "a partial record", bytes (47), 2 }, { "750 records", bytes (12000), 750 },
-        { "text", juce::var ("0123456789abcdef0123456789abcdef"), 0 }, { "a number", juce::var (42.0), 0 },
+        { "empty", bytes (0), 0 },
+        { "8 bytes", bytes (8), 0 },
+        { "16 bytes", bytes (16), 1 },
+        { "40 bytes", bytes (40), 2 },
+        { "a partial record", bytes (47), 2 },
+        { "750 records", bytes (12000), 750 },
+        { "text", juce::var ("0123456789abcdef0123456789abcdef"), 0 },
+        { "a number", juce::var (42.0), 0 },
     };
 
     for (const auto& c : cases)
@@ -607,11 +577,10 @@ TEST (FrequencyView, ChangesFromAnotherThreadArriveOnTheMessageThread)
     auto result = v.analyzerResult();
     const auto points = fixtureSpectrum (30);
 
-    std::thread host ([&]
-                      {
-                          eq.setProperty (QuorlinIdentifiers::gain2k, 9.0, nullptr);
-                          result.setProperty (hvk::id::vd, juce::var (points.data(), points.size() * sizeof (hvk::SpectrumPoint)), nullptr);
-                      });
+    std::thread host ([&] {
+        eq.setProperty (QuorlinIdentifiers::gain2k, 9.0, nullptr);
+        result.setProperty (hvk::id::vd, juce::var (points.data(), points.size() * sizeof (hvk::SpectrumPoint)), nullptr);
+    });
     host.join();
 
     // Nothing touched the view on the host's thread.
@@ -704,8 +673,7 @@ TEST (FrequencyView, ARealDoubleClickOpensTheValuePopupWithoutMovingTheBand)
         v.editor.addAndMakeVisible (spot);
         spot.setBounds (75 + juce::roundToInt (v.dot (band1k).x) - 2, 28 + 20, 4, 4);
 
-        const auto findPopup = [&v]() -> hvk::BorderlessPopup*
-        {
+        const auto findPopup = [&v]() -> hvk::BorderlessPopup* {
             for (auto* child : v.editor.getChildren())
                 if (auto* popup = dynamic_cast<hvk::BorderlessPopup*> (child))
                     return popup;

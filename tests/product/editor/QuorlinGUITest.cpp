@@ -125,12 +125,12 @@ TEST_F (QuorlinGUITest, TheHostHearsTheBandNearestTheMouseWithinTenPixels)
     };
 
     const Case cases[] = {
-        { { { 100.5f, 50.0f } }, 110, 4 },                          // 9.5 px away
-        { { { 100.0f, 50.0f } }, 110, -1 },                         // 10 px away
-        { { { 100.0f, 50.0f }, { 116.0f, 50.0f } }, 108, 4 },       // a tie: the lower band
-        { { { 100.0f, 50.0f }, { 115.0f, 50.0f } }, 110, 5 },       // strictly nearer wins
+        { { { 100.5f, 50.0f } }, 110, 4 },                    // 9.5 px away
+        { { { 100.0f, 50.0f } }, 110, -1 },                   // 10 px away
+        { { { 100.0f, 50.0f }, { 116.0f, 50.0f } }, 108, 4 }, // a tie: the lower band
+        { { { 100.0f, 50.0f }, { 115.0f, 50.0f } }, 110, 5 }, // strictly nearer wins
         { { { 0.0f, 0.0f }, { 50.0f, 0.0f }, { 200.0f, 0.0f } }, 203, 6 },
-        { {}, 110, -1 },                                            // no bands
+        { {}, 110, -1 }, // no bands
     };
 
     for (const auto& c : cases)

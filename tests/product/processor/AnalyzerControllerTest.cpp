@@ -114,13 +114,13 @@ TEST_F (AnalyzerControllerTest, EditorsOpeningAndClosingBetweenBlocksLeaveOneAna
     };
 
     const Step steps[] = {
-        { 1, false, true, false },  // made, not yet taken up
-        { 0, false, true, false },  // asked back before the render thread took it
-        { 1, true, true, true },    // wanted again: the same one is taken up
-        { 0, false, true, true },   // asked back
-        { 2, true, true, true },    // wanted again before the render thread gave it back
-        { 0, true, true, false },   // given back at the block
-        { 1, true, true, true },    // the given-back one is freed first, then a new one made and taken up
+        { 1, false, true, false }, // made, not yet taken up
+        { 0, false, true, false }, // asked back before the render thread took it
+        { 1, true, true, true },   // wanted again: the same one is taken up
+        { 0, false, true, true },  // asked back
+        { 2, true, true, true },   // wanted again before the render thread gave it back
+        { 0, true, true, false },  // given back at the block
+        { 1, true, true, true },   // the given-back one is freed first, then a new one made and taken up
         { 0, true, true, false },
         { 0, false, false, false }, // freed
     };

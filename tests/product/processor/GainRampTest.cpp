@@ -62,8 +62,7 @@ TEST (GainRamp, TargetsSetOnAnotherThreadWhileBlocksRunGiveWholeGlides)
     ramp.prepare (48000.0);
     std::atomic<bool> stop { false };
 
-    std::thread setter ([&]
-    {
+    std::thread setter ([&] {
         for (int i = 0; ! stop.load(); ++i)
             ramp.setTarget (i % 2 == 0 ? 16.0f : 0.01f);
     });

@@ -88,7 +88,7 @@ TEST (QuorlinProcessing, MonoMixMinusListenAndSilentMakeupGiveTheDelayedInput)
         int blockSize;
     };
 
-    for (const auto& c : {Case{48000.0, 1}, Case{48000.0, 1024}, Case{96000.0, 333}})
+    for (const auto& c : { Case { 48000.0, 1 }, Case { 48000.0, 1024 }, Case { 96000.0, 333 } })
     {
         SCOPED_TRACE (std::to_string ((int) c.sampleRate) + " Hz, blocks of " + std::to_string (c.blockSize));
         const auto leadIn = (int) (0.3 * c.sampleRate);
@@ -178,8 +178,8 @@ TEST (QuorlinProcessing, APrepareWithoutAReleaseLeavesTheEngineAsAFreshOnePrepar
 
     // Hosts change rate or size with or without a release in between; each
     // prepare must clear every state and resize every buffer it needs.
-    for (const auto& c : {Case{96000.0, 7, 44100.0, 1024}, Case{384000.0, 1, 48000.0, 64},
-                          Case{8000.0, 4096, 352800.0, 31}, Case{48000.0, 512, 48000.0, 2048}})
+    for (const auto& c : { Case { 96000.0, 7, 44100.0, 1024 }, Case { 384000.0, 1, 48000.0, 64 },
+                           Case { 8000.0, 4096, 352800.0, 31 }, Case { 48000.0, 512, 48000.0, 2048 } })
     {
         SCOPED_TRACE (std::to_string ((int) c.firstRate) + " Hz, " + std::to_string (c.firstBlock) + " to "
                       + std::to_string ((int) c.rate) + " Hz, " + std::to_string (c.block));
@@ -222,12 +222,12 @@ TEST (QuorlinProcessing, TheEngineItselfStaysFiniteAndCarriesTheInputAtEveryRate
     // inside would only show as silence or a clamped level at the output:
     // here the engine's own output is looked at, block by block as the road
     // hands them over.
-    const double rates[] = {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0,
-                            88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0};
+    const double rates[] = { 8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0,
+                             88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
 
     for (const auto rate : rates)
     {
-        for (const auto block : {1, 7, 64, 1024})
+        for (const auto block : { 1, 7, 64, 1024 })
         {
             SCOPED_TRACE (std::to_string ((int) rate) + " Hz, blocks of " + std::to_string (block));
             Rig rig (2, rate, block);
@@ -281,7 +281,7 @@ TEST (QuorlinProcessing, BuffersWithOtherChannelCountsThanPreparedStayFinite)
 
     // Hosts may hand over fewer or more channels than the buses hold, and
     // blocks longer than prepared, which the road cuts up with every channel.
-    for (const auto& c : {Case{2, 1, 512}, Case{2, 3, 512}, Case{2, 8, 5000}, Case{1, 2, 512}, Case{2, 0, 512}})
+    for (const auto& c : { Case { 2, 1, 512 }, Case { 2, 3, 512 }, Case { 2, 8, 5000 }, Case { 1, 2, 512 }, Case { 2, 0, 512 } })
     {
         SCOPED_TRACE (std::to_string (c.preparedChannels) + " prepared, " + std::to_string (c.bufferChannels) + " in the buffer");
         Rig rig (c.preparedChannels, 96000.0, 512);
@@ -312,7 +312,7 @@ TEST (QuorlinProcessing, BlocksBeforeAnyPrepareAndAfterAReleaseStayFinite)
     auto second = noise (2, 0, 256, 17);
     processor.processBlock (second, midi);
 
-    for (const auto* block : {&first, &second})
+    for (const auto* block : { &first, &second })
         for (int ch = 0; ch < 2; ++ch)
             for (int t = 0; t < block->getNumSamples(); ++t)
                 EXPECT_TRUE (std::isfinite (block->getSample (ch, t)) && std::abs (block->getSample (ch, t)) < 1000.0f);

@@ -68,8 +68,7 @@ TEST (GUIBlocker, ACallbackMayDeleteTheBlocker)
     // What a product's callback does: close the overlay, and the blocker with it.
     BlockedControl scene;
     int calls = 0;
-    scene.blocker->onClick = [&]
-    {
+    scene.blocker->onClick = [&] {
         ++calls;
         scene.blocker.reset();
     };

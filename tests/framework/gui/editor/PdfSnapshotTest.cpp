@@ -34,7 +34,8 @@ namespace
     /** Sets HOME for the length of a test step. */
     struct ScopedHome
     {
-        explicit ScopedHome (const char* value) : previous (std::getenv ("HOME"))
+        explicit ScopedHome (const char* value)
+            : previous (std::getenv ("HOME"))
         {
             setenv ("HOME", value, 1);
         }

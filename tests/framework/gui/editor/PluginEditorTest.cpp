@@ -300,38 +300,33 @@ TEST (PluginEditor, UndoStepsCloseOnlyWhenTheUserPauses)
 
     const Scenario scenarios[] = {
         { "a three-second drag with the button held",
-          [] (UndoSession& s)
-          {
+          [] (UndoSession& s) {
               ScopedModifiers held (juce::ModifierKeys::leftButtonModifier);
               s.run (3000, [&] (int) { s.edit(); });
           },
           1 },
         { "wheel events every 100 ms for two seconds",
-          [] (UndoSession& s)
-          {
+          [] (UndoSession& s) {
               int lastWheelMs = -100;
-              s.run (2000, [&] (int elapsed)
-                     {
-                         if (elapsed - lastWheelMs >= 100)
-                         {
-                             s.wheel();
-                             s.edit();
-                             lastWheelMs = elapsed;
-                         }
-                     });
+              s.run (2000, [&] (int elapsed) {
+                  if (elapsed - lastWheelMs >= 100)
+                  {
+                      s.wheel();
+                      s.edit();
+                      lastWheelMs = elapsed;
+                  }
+              });
           },
           1 },
         { "two edits 600 ms apart",
-          [] (UndoSession& s)
-          {
+          [] (UndoSession& s) {
               s.edit();
               s.run (600);
               s.edit();
           },
           2 },
         { "two edits 200 ms apart",
-          [] (UndoSession& s)
-          {
+          [] (UndoSession& s) {
               s.run (600);
               s.edit();
               s.run (200);
@@ -339,14 +334,12 @@ TEST (PluginEditor, UndoStepsCloseOnlyWhenTheUserPauses)
           },
           1 },
         { "edits over two seconds while the product reports an edit in progress",
-          [] (UndoSession& s)
-          {
+          [] (UndoSession& s) {
               s.editor.editInProgress = true;
-              s.run (2000, [&] (int elapsed)
-                     {
-                         if (elapsed % 400 == 0)
-                             s.edit();
-                     });
+              s.run (2000, [&] (int elapsed) {
+                  if (elapsed % 400 == 0)
+                      s.edit();
+              });
               s.editor.editInProgress = false;
           },
           1 },
@@ -411,7 +404,7 @@ TEST (PluginEditor, ControlParameterIndexWalksUpToTheFirstVisibleComponentThatNa
 
     const Case cases[] = {
         { &knob, 0, 3 },
-        { &plain, 0, 7 }, // its invisible parent names none: the walk goes on above it
+        { &plain, 0, 7 },  // its invisible parent names none: the walk goes on above it
         { &label, 0, -1 }, // an invisible component's id does not count
         { &knob, juce::ModifierKeys::altModifier, -1 },
         { &knob, juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier, -1 },

@@ -109,7 +109,7 @@ TEST (DisplayAxis, LogarithmicMapsOctavesAndClampsBeforeTheLogarithm)
                                     { 21000.0, 400.0f },
                                     { 60.0, pixelsPerOctave },
                                     { 1000.0, static_cast<float> (400.0 * std::log2 (1000.0 / 30.0) / octaves) },
-                                    { 0.0, -pixelsPerOctave },          // clamped to min / 2
+                                    { 0.0, -pixelsPerOctave }, // clamped to min / 2
                                     { -5.0, -pixelsPerOctave },
                                     { infinity, 400.0f + pixelsPerOctave }, // clamped to 2 max
                                     { notANumber, 0.0f },

@@ -93,8 +93,7 @@ TEST (FreqDisplay, LevelReadoutsFlipTheirBoxAtTheLeftEdgeAndStopAtTheAxisEnd)
         bool textRight;
     };
 
-    const auto drawnIn = [] (const juce::Image& image, juce::Rectangle<int> handle)
-    {
+    const auto drawnIn = [] (const juce::Image& image, juce::Rectangle<int> handle) {
         Drawn drawn { false, false, false };
         for (int y = handle.getY(); y < handle.getBottom(); ++y)
             for (int x = handle.getX(); x < handle.getRight(); ++x)
@@ -120,12 +119,12 @@ TEST (FreqDisplay, LevelReadoutsFlipTheirBoxAtTheLeftEdgeAndStopAtTheAxisEnd)
     };
 
     const Case cases[] = {
-        { 0, 80.0f, { true, false, true } },   // near the left edge: box on the right
+        { 0, 80.0f, { true, false, true } }, // near the left edge: box on the right
         { 31, 80.0f, { true, false, true } },
         { 32, 80.0f, { true, true, false } },
         { 200, 80.0f, { true, true, false } },
         { 200, 214.0f, { true, true, false } },
-        { 200, 216.0f, { true, false, false } }, // within 2 px of the axis end: the line alone
+        { 200, 216.0f, { true, false, false } },  // within 2 px of the axis end: the line alone
         { 200, 218.0f, { false, false, false } }, // beyond the axis: nothing
     };
 

@@ -39,7 +39,14 @@ namespace
 
 TEST (GraphDisplayMouseGuide, AGuideShowsTheValueUnderTheMouseAtOnceOrAtTheFlush)
 {
-    enum Action { enter, exitDisplay, moveTo100, moveTo150, flush };
+    enum Action
+    {
+        enter,
+        exitDisplay,
+        moveTo100,
+        moveTo150,
+        flush
+    };
 
     struct Step
     {
@@ -54,7 +61,7 @@ TEST (GraphDisplayMouseGuide, AGuideShowsTheValueUnderTheMouseAtOnceOrAtTheFlush
         { flush, { false, false, 0.0 }, { false, false, 0.0 } },
         { moveTo100, { false, false, 0.0 }, { false, false, 0.0 } }, // the same place: nothing new
         { enter, { false, true, 0.0 }, { true, false, 0.0 } },
-        { enter, { false, true, 0.0 }, { true, false, 0.0 } },       // entered already
+        { enter, { false, true, 0.0 }, { true, false, 0.0 } }, // entered already
         { flush, { false, true, 0.0 }, { false, true, 0.0 } },
         { moveTo150, { false, true, -20.0 }, { true, true, 0.0 } },
         { moveTo150, { false, true, -20.0 }, { true, true, 0.0 } },
@@ -151,8 +158,7 @@ TEST (GraphDisplayMouseGuide, AGuideLeavesTheDisplayWhenDestroyed)
     auto* peer = display.getPeer();
     ASSERT_NE (peer, nullptr);
 
-    const auto moveMouseTo = [peer] (juce::Point<float> position)
-    {
+    const auto moveMouseTo = [peer] (juce::Point<float> position) {
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());

@@ -47,9 +47,9 @@ TEST (GraphDragHandle, ReadoutTexts)
 
     const Case cases[] = {
         { 1234.5, false, 440.0, "1.23k" },
-        { 99.99, false, 440.0, "100.0" },  // one decimal below 100, even where it rounds up
+        { 99.99, false, 440.0, "100.0" }, // one decimal below 100, even where it rounds up
         { 100.0, false, 440.0, "100" },
-        { -6.0, false, 440.0, "6.00" },    // absolute values
+        { -6.0, false, 440.0, "6.00" }, // absolute values
         { 20000.0, false, 440.0, "20.00k" },
         { 9.999, false, 440.0, "10.00" },
         { 0.0, false, 440.0, "0.00" },
@@ -58,7 +58,7 @@ TEST (GraphDragHandle, ReadoutTexts)
         { 452.0, true, 440.0, "452hz\na4 +47c" },
         { 440.0, true, 442.0, "440hz\na4 -8c" }, // the note follows the tuning
         { 1234.5, true, 440.0, "1.23khz\neb6 -14c" },
-        { 0.0, true, 440.0, "0.00hz" },      // no note for 0 Hz: its logarithm does not exist
+        { 0.0, true, 440.0, "0.00hz" }, // no note for 0 Hz: its logarithm does not exist
     };
 
     for (const auto& c : cases)
@@ -167,8 +167,7 @@ TEST (GraphDragHandle, EachShapeTakesItsBounds)
     const juce::Point<double> middle (50.0, 50.0);
 
     const auto unclamped = [] (hvk::GraphDragHandle& h) { h.clampToAxes = false; };
-    const auto labelSide = [] (bool onLeft, bool automatic)
-    {
+    const auto labelSide = [] (bool onLeft, bool automatic) {
         return [=] (hvk::GraphDragHandle& h) { h.labelOnLeft = onLeft; h.labelSideAuto = automatic; };
     };
 
@@ -206,8 +205,7 @@ TEST (GraphDragHandle, EachShapeTakesItsBounds)
         { "offset", 12, middle, { 95, 88, 16, 16 }, true, [] (hvk::GraphDragHandle& h) { h.offset = { 3.0f, -4.0f }; } },
         { "size 0: 7 square", 10, middle, { 97, 97, 7, 7 }, true, [] (hvk::GraphDragHandle& h) { h.size = 0.0f; } },
         { "size 2.7: 5 high", 2, middle, { 10, 98, 30, 5 }, true, [] (hvk::GraphDragHandle& h) { h.size = 2.7f; } },
-        { "pinned: only the raw centre moves", 1, middle, { 93, 93, 15, 15 }, true,
-          [] (hvk::GraphDragHandle& h) { h.pinned = true; h.moveY = false; h.pinPosition = { 7.0f, 9.0f }; } },
+        { "pinned: only the raw centre moves", 1, middle, { 93, 93, 15, 15 }, true, [] (hvk::GraphDragHandle& h) { h.pinned = true; h.moveY = false; h.pinPosition = { 7.0f, 9.0f }; } },
 
         { "label right", 4, middle, { 100, 20, 13, 24 }, true, labelSide (false, false) },
         { "automatic, left wanted, room", 4, middle, { 88, 20, 13, 24 }, true, labelSide (true, true) },

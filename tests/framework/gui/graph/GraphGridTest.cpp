@@ -214,12 +214,12 @@ TEST (GraphGrid, LinearGridStepFollowsTheUnitsPer24Pixels)
     };
 
     const Case cases[] = {
-        { 10.0, 0.5f, 2 },    // majors 1
-        { 20.0, 0.5f, 4 },    // majors 2, the middle minor longer
-        { 50.0, 1.0f, 5 },    // majors 5
-        { 100.0, 5.0f, 2 },   // majors 10
-        { 200.0, 5.0f, 4 },   // majors 20
-        { 500.0, 10.0f, 5 },  // majors 50
+        { 10.0, 0.5f, 2 },   // majors 1
+        { 20.0, 0.5f, 4 },   // majors 2, the middle minor longer
+        { 50.0, 1.0f, 5 },   // majors 5
+        { 100.0, 5.0f, 2 },  // majors 10
+        { 200.0, 5.0f, 4 },  // majors 20
+        { 500.0, 10.0f, 5 }, // majors 50
     };
 
     for (const auto& c : cases)
@@ -265,8 +265,8 @@ TEST (GraphGrid, FrequencyGridOfTheDisplaysAndTheProductView)
     // Both spread about 2 octaves per 100 pixels: the 10 and 50 series are
     // labelled, series by series.
     const Case cases[] = {
-        { "30 Hz .. 21 kHz over 400 px", 30.0, 21000.0, 400.0f, 200.0f, 26 },  // 40 .. 20k
-        { "12 Hz .. 20 kHz over 525 px", 12.0, 20000.0, 525.0f, 222.0f, 27 },  // 20 .. 10k; 20k on the edge
+        { "30 Hz .. 21 kHz over 400 px", 30.0, 21000.0, 400.0f, 200.0f, 26 }, // 40 .. 20k
+        { "12 Hz .. 20 kHz over 525 px", 12.0, 20000.0, 525.0f, 222.0f, 27 }, // 20 .. 10k; 20k on the edge
     };
 
     for (const auto& c : cases)
@@ -301,11 +301,11 @@ TEST (GraphGrid, FrequencyGridDensityFollowsTheOctavesPer100Pixels)
     };
 
     const Case cases[] = {
-        { 200.0f, { "100", "1k", "10k" }, { "50", "500", "200" } },                 // 4.7 per 100 px
+        { 200.0f, { "100", "1k", "10k" }, { "50", "500", "200" } },                           // 4.7 per 100 px
         { 800.0f, { "50", "100", "200", "300", "500", "2k", "20k" }, { "40", "400", "4k" } }, // 1.2
-        { 1500.0f, { "40", "400", "4k", "70", "90" }, { "1.5k", "150" } },       // 0.63: all multiples
-        { 2500.0f, { "100", "1k", "4k" }, { "1.5k", "150", "1.2k" } },         // 0.38: halves unlabelled
-        { 5000.0f, { "1.2k", "120", "140", "1.6k" }, { "1.1k", "130", "1.5k" } }, // 0.19: even tenths
+        { 1500.0f, { "40", "400", "4k", "70", "90" }, { "1.5k", "150" } },                    // 0.63: all multiples
+        { 2500.0f, { "100", "1k", "4k" }, { "1.5k", "150", "1.2k" } },                        // 0.38: halves unlabelled
+        { 5000.0f, { "1.2k", "120", "140", "1.6k" }, { "1.1k", "130", "1.5k" } },             // 0.19: even tenths
     };
 
     for (const auto& c : cases)
@@ -325,8 +325,7 @@ TEST (GraphGrid, FrequencyGridDensityFollowsTheOctavesPer100Pixels)
     const auto axis = makeFrequencyAxis (30.0, 21000.0, 2500.0f);
     halves.addFrequencyGrid (axis, false, true, ruler);
     const float pixelOf1500 = std::floor (axis.valueToPixel (1500.0));
-    EXPECT_TRUE (std::any_of (halves.lines.begin(), halves.lines.end(), [&] (const auto& line)
-                              { return line.x == pixelOf1500 && line.height == 3.0f; }));
+    EXPECT_TRUE (std::any_of (halves.lines.begin(), halves.lines.end(), [&] (const auto& line) { return line.x == pixelOf1500 && line.height == 3.0f; }));
 }
 
 TEST (GraphGrid, FullFrequencyGridDrawsFadedLinesClearOfTheLabelColumn)
@@ -386,8 +385,15 @@ TEST (GraphGrid, GridLinesSnapToPhysicalPixelsAtScalesOneAndTwo)
 TEST (GraphGrid, FrequencyLabels)
 {
     const std::pair<float, const char*> cases[] = {
-        { 50.0f, "50" }, { 500.0f, "500" }, { 12.0f, "12" }, { 999.0f, "999" },
-        { 1000.0f, "1k" }, { 1500.0f, "1.5k" }, { 1200.0f, "1.2k" }, { 20000.0f, "20k" }, { 50000.0f, "50k" },
+        { 50.0f, "50" },
+        { 500.0f, "500" },
+        { 12.0f, "12" },
+        { 999.0f, "999" },
+        { 1000.0f, "1k" },
+        { 1500.0f, "1.5k" },
+        { 1200.0f, "1.2k" },
+        { 20000.0f, "20k" },
+        { 50000.0f, "50k" },
         { std::numeric_limits<float>::infinity(), "" },
     };
 

@@ -208,8 +208,7 @@ TEST_F (ColorSchemeFiles, SchemeFilesSetColoursOrChangeNothing)
         juce::uint32 textMainAfter;
     };
 
-    const auto colour = [] (const juce::String& attributes)
-    {
+    const auto colour = [] (const juce::String& attributes) {
         return "<colorscheme><color id=\"textmain\" " + attributes + "/></colorscheme>";
     };
 
@@ -228,8 +227,7 @@ TEST_F (ColorSchemeFiles, SchemeFilesSetColoursOrChangeNothing)
         { "empty file", "", false, defaultTextMain },
         { "document type", "<!DOCTYPE c [<!ENTITY e \"x\">]>" + colour ("r=\"255\" a=\"255\""), false, defaultTextMain },
         { "100,000-deep nesting", deeplyNested (100000), false, defaultTextMain },
-        { "over 1 MB", "<colorscheme><!--" + juce::String::repeatedString ("x", 1024 * 1024) + "-->"
-                           + colour ("r=\"255\" a=\"255\"").fromFirstOccurrenceOf ("<colorscheme>", false, false),
+        { "over 1 MB", "<colorscheme><!--" + juce::String::repeatedString ("x", 1024 * 1024) + "-->" + colour ("r=\"255\" a=\"255\"").fromFirstOccurrenceOf ("<colorscheme>", false, false),
           false, defaultTextMain },
     };
 

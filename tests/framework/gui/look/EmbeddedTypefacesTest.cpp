@@ -147,7 +147,7 @@ TEST_F (EmbeddedTypefacesLookup, FamilyAndStyleChooseTheFace)
         { "Mevola", "", Face::book },
         { sans, "Bold", Face::bold },
         { sans, "Regular", Face::book },
-        { "", "Regular", Face::book }, // JUCE gives a nameless font the default sans-serif family
+        { "", "Regular", Face::book },         // JUCE gives a nameless font the default sans-serif family
         { "mevola", "Regular", std::nullopt }, // family names compare exactly
         { "DejaVu Sans", "Bold", std::nullopt },
     };

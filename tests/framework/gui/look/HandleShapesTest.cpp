@@ -50,9 +50,9 @@ TEST (HandleShapes, DiscRingIsCentredOnTheEdgeAndLeavesTheColourAsItWas)
     g.setColour (ink);
     hvk::drawHandleDisc (g, {}, fill, { 20.0f, 20.0f }, 8.0f, 2.0f);
 
-    EXPECT_EQ (image.getPixelAt (20, 20), fill);             // inside: the fill
-    EXPECT_TRUE (isInk (image.getPixelAt (20, 12)));         // on the edge: the ring, 7..9 from the centre
-    EXPECT_TRUE (isPaper (image.getPixelAt (20, 10)));       // beyond the ring
+    EXPECT_EQ (image.getPixelAt (20, 20), fill);       // inside: the fill
+    EXPECT_TRUE (isInk (image.getPixelAt (20, 12)));   // on the edge: the ring, 7..9 from the centre
+    EXPECT_TRUE (isPaper (image.getPixelAt (20, 10))); // beyond the ring
     EXPECT_TRUE (isPaper (image.getPixelAt (27, 33)));
 
     g.fillRect (0, 0, 2, 2); // the fill colour did not stay behind
@@ -214,9 +214,14 @@ TEST (HandleShapes, OutlinesMatchTheirReviewedImage)
 
     const float quarter = juce::MathConstants<float>::halfPi;
     const Outline outlines[] = {
-        { 10, 10, 0.0f, 0.0f, 2.0f }, { 30, 10, 1.0f, quarter, 2.0f }, { 50, 10, 1.5f, 2.0f * quarter, 1.0f },
-        { 70, 10, 0.5f, 3.0f * quarter, 0.0f }, { 90, 10, 0.0f, 0.5f, 0.0f },
-        { 10, 30, 2.0f, 0.0f, 2.0f }, { 30, 30, 3.0f, 0.0f, 2.0f }, { 50, 30, 3.0f, 0.0f, 0.0f },
+        { 10, 10, 0.0f, 0.0f, 2.0f },
+        { 30, 10, 1.0f, quarter, 2.0f },
+        { 50, 10, 1.5f, 2.0f * quarter, 1.0f },
+        { 70, 10, 0.5f, 3.0f * quarter, 0.0f },
+        { 90, 10, 0.0f, 0.5f, 0.0f },
+        { 10, 30, 2.0f, 0.0f, 2.0f },
+        { 30, 30, 3.0f, 0.0f, 2.0f },
+        { 50, 30, 3.0f, 0.0f, 0.0f },
     };
 
     for (const auto& o : outlines)

@@ -24,18 +24,16 @@ namespace
 
     juce::Image renderDrawable (const juce::Drawable& icon)
     {
-        return renderIcon ([&] (juce::Graphics& g, juce::Rectangle<float> area)
-                           { icon.drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f); });
+        return renderIcon ([&] (juce::Graphics& g, juce::Rectangle<float> area) { icon.drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f); });
     }
 
     juce::Image renderGear()
     {
-        return renderIcon ([] (juce::Graphics& g, juce::Rectangle<float> area)
-                           {
-                               const auto gear = hvk::createGearPath();
-                               g.setColour (juce::Colours::black);
-                               g.fillPath (gear, gear.getTransformToScaleToFit (area, true));
-                           });
+        return renderIcon ([] (juce::Graphics& g, juce::Rectangle<float> area) {
+            const auto gear = hvk::createGearPath();
+            g.setColour (juce::Colours::black);
+            g.fillPath (gear, gear.getTransformToScaleToFit (area, true));
+        });
     }
 
     juce::Image mirroredLeftToRight (const juce::Image& image)
@@ -77,14 +75,14 @@ TEST (Icons, GearTeethReachRadiusTenFromRootsAtSevenAroundAHole)
 
     const float toothStep = 360.0f / 7.0f;
     const Probe probes[] = {
-        { 0.0f, 0.0f, false },                // the centre is a hole
-        { 90.0f, 3.5f, false },               // anywhere in the hole
-        { 200.0f, 5.5f, true },               // the ring between hole and roots
-        { 0.0f, 9.6f, true },                 // tooth 0 points up
-        { 3.0f * toothStep, 9.6f, true },     // and the others follow every 360/7 degrees
-        { toothStep / 2.0f, 8.5f, false },    // between two teeth
+        { 0.0f, 0.0f, false },             // the centre is a hole
+        { 90.0f, 3.5f, false },            // anywhere in the hole
+        { 200.0f, 5.5f, true },            // the ring between hole and roots
+        { 0.0f, 9.6f, true },              // tooth 0 points up
+        { 3.0f * toothStep, 9.6f, true },  // and the others follow every 360/7 degrees
+        { toothStep / 2.0f, 8.5f, false }, // between two teeth
         { 4.5f * toothStep, 8.5f, false },
-        { 0.0f, 10.2f, false },               // nothing beyond the tips
+        { 0.0f, 10.2f, false }, // nothing beyond the tips
     };
 
     for (const auto& probe : probes)
@@ -134,8 +132,10 @@ TEST (Icons, DrawablesFillInTheGivenColourWithoutStroke)
 {
     const auto colour = juce::Colour (0xff3366aa);
     const std::unique_ptr<juce::DrawablePath> icons[] = {
-        hvk::createCloseIcon (colour), hvk::createPowerIcon (colour),
-        hvk::createListenIcon (colour), hvk::createUndoIcon (true, colour),
+        hvk::createCloseIcon (colour),
+        hvk::createPowerIcon (colour),
+        hvk::createListenIcon (colour),
+        hvk::createUndoIcon (true, colour),
     };
 
     for (const auto& icon : icons)

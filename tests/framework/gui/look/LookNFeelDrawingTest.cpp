@@ -146,8 +146,7 @@ TEST (LookNFeelDrawing, ButtonsAndTogglesInTheirStatesMatchTheirReviewedImages)
         SCOPED_TRACE (schemeName);
         Editor view (schemeName);
 
-        const auto image = view.canvas (440, 140, [&] (juce::Graphics& g)
-        {
+        const auto image = view.canvas (440, 140, [&] (juce::Graphics& g) {
             for (const auto& state : buttons)
             {
                 auto& button = view.add (std::make_unique<juce::TextButton> (state.text), state.bounds);
@@ -182,8 +181,7 @@ TEST (LookNFeelDrawing, ComboBoxesScrollbarsAndLabelsMatchTheirReviewedImages)
         SCOPED_TRACE (schemeName);
         Editor view (schemeName);
 
-        const auto image = view.canvas (300, 120, [&] (juce::Graphics& g)
-        {
+        const auto image = view.canvas (300, 120, [&] (juce::Graphics& g) {
             for (const auto enabled : { true, false })
             {
                 auto& box = view.add (std::make_unique<juce::ComboBox>(), { 8, enabled ? 8 : 40, 150, 24 });
@@ -270,8 +268,7 @@ TEST (LookNFeelDrawing, AMenuInsideTheEditorMatchesItsReviewedImage)
         y += h;
     }
 
-    const auto image = view.canvas (width + 16, y + 16, [&] (juce::Graphics& g)
-    {
+    const auto image = view.canvas (width + 16, y + 16, [&] (juce::Graphics& g) {
         g.setOrigin (8, 8);
         lookAndFeel.drawPopupMenuBackgroundWithOptions (g, width, y, options);
 
@@ -304,8 +301,7 @@ TEST (LookNFeelDrawing, ACallOutBoxAndATooltipMatchTheirReviewedImages)
 
     const juce::String tip = "Drag to set the **resolution** of the codec; double-click to type a value.";
     const auto bounds = view.lookAndFeel.getTooltipBounds (tip, { 10, 10 }, { 0, 0, 600, 250 });
-    const auto tooltip = view.canvas (bounds.getWidth() + 8, bounds.getHeight() + 8, [&] (juce::Graphics& g)
-    {
+    const auto tooltip = view.canvas (bounds.getWidth() + 8, bounds.getHeight() + 8, [&] (juce::Graphics& g) {
         g.setOrigin (4, 4);
         view.lookAndFeel.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
     });
@@ -319,8 +315,7 @@ TEST (LookNFeelDrawing, TabBarsTableHeadersAndTreeBoxesMatchTheirReviewedImages)
         SCOPED_TRACE (schemeName);
         Editor view (schemeName);
 
-        const auto image = view.canvas (320, 150, [&] (juce::Graphics& g)
-        {
+        const auto image = view.canvas (320, 150, [&] (juce::Graphics& g) {
             auto& top = view.add (std::make_unique<juce::TabbedButtonBar> (juce::TabbedButtonBar::TabsAtTop), { 8, 8, 300, 28 });
             auto& left = view.add (std::make_unique<juce::TabbedButtonBar> (juce::TabbedButtonBar::TabsAtLeft), { 8, 44, 28, 100 });
 
@@ -449,9 +444,9 @@ TEST (LookNFeelDrawing, ScrollbarThumbIsHalfTheBarThickAndInsetAQuarterAtEveryEn
         juce::uint8 alpha;
     } cases[] = {
         { true, false, 10, 40, { 4, 14, 8, 32 }, 0x40 },
-        { true, true, 10, 40, { 4, 14, 8, 32 }, 0x60 },    // half as opaque again under the mouse
+        { true, true, 10, 40, { 4, 14, 8, 32 }, 0x60 }, // half as opaque again under the mouse
         { false, false, 30, 60, { 34, 4, 52, 8 }, 0x40 },
-        { true, false, 10, 0, {}, 0 },                       // no thumb: nothing drawn
+        { true, false, 10, 0, {}, 0 }, // no thumb: nothing drawn
     };
 
     for (const auto& c : cases)
@@ -487,8 +482,7 @@ TEST (LookNFeelDrawing, MenusInsideAnEditorAreRoundedAndOnTheirOwnArePlain)
     Editor view;
     auto& lookAndFeel = view.lookAndFeel;
 
-    const auto cornerAlpha = [&] (const juce::PopupMenu::Options& options)
-    {
+    const auto cornerAlpha = [&] (const juce::PopupMenu::Options& options) {
         juce::Image image (juce::Image::ARGB, 60, 40, true);
         juce::Graphics g (image);
         lookAndFeel.drawPopupMenuBackgroundWithOptions (g, 60, 40, options);

@@ -61,12 +61,12 @@ TEST (LookNFeel, ServesItsOwnFacesForTheEmbeddedFamilyAndLeavesTheRestToJuce)
         { "Mevola", "Regular", Expect::regular },
         { "Mevola", "Bold", Expect::bold },
         { "Mevola", "Bold Italic", Expect::bold },
-        { "Mevola", "bold", Expect::bold },         // the style's case does not matter
-        { "Mevola", "Boldface", Expect::regular },  // "Bold" only as part of a word
+        { "Mevola", "bold", Expect::bold },        // the style's case does not matter
+        { "Mevola", "Boldface", Expect::regular }, // "Bold" only as part of a word
         { "Mevola", "Italic", Expect::regular },
         { juce::Font::getDefaultSansSerifFontName(), "Regular", Expect::regular },
         { juce::Font::getDefaultSansSerifFontName(), "Bold", Expect::bold },
-        { "mevola", "Regular", Expect::juce },      // the family's case does
+        { "mevola", "Regular", Expect::juce }, // the family's case does
         { "DejaVu Sans", "Bold", Expect::juce },
     };
 
@@ -216,15 +216,15 @@ TEST (LookNFeel, TooltipOpensAwayFromTheMouseTowardsTheMiddleAndStaysInsideThePa
         juce::Point<int> mouse;
         juce::Point<int> topLeft;
     } cases[] = {
-        { { 1100, 600 }, { 1124, 606 } },                   // upper left: right of and below the mouse
-        { { 2100, 600 }, { 2100 - (w + 12), 606 } },        // upper right: to the left
-        { { 1100, 1200 }, { 1124, 1200 - (h + 6) } },       // lower left: above
+        { { 1100, 600 }, { 1124, 606 } },             // upper left: right of and below the mouse
+        { { 2100, 600 }, { 2100 - (w + 12), 606 } },  // upper right: to the left
+        { { 1100, 1200 }, { 1124, 1200 - (h + 6) } }, // lower left: above
         { { 2100, 1200 }, { 2100 - (w + 12), 1200 - (h + 6) } },
-        { { 1600, 900 }, { 1624, 906 } },                   // the centre itself counts as upper left
+        { { 1600, 900 }, { 1624, 906 } }, // the centre itself counts as upper left
         { { 2190, 505 }, { 2190 - (w + 12), 511 } },
         { { 1000, 1299 }, { 1024, 1299 - (h + 6) } },
-        { { 950, 450 }, { 1000, 500 } },                    // outside the parent: pulled in
-        { { 2250, 450 }, { 2200 - w, 500 } },               // outside the other corner
+        { { 950, 450 }, { 1000, 500 } },      // outside the parent: pulled in
+        { { 2250, 450 }, { 2200 - w, 500 } }, // outside the other corner
     };
 
     for (const auto& c : cases)
@@ -264,9 +264,9 @@ TEST (LookNFeel, PopupItemSizesFollowTheStandardHeight)
         int width;
         int height;
     } cases[] = {
-        { false, 0, widthAt (15.0f) + 40, 20 },    // from the 15-high menu font
+        { false, 0, widthAt (15.0f) + 40, 20 }, // from the 15-high menu font
         { false, 24, widthAt (15.0f) + 48, 24 },
-        { false, 13, widthAt (10.0f) + 26, 13 },   // the font shrinks to fit the item
+        { false, 13, widthAt (10.0f) + 26, 13 },          // the font shrinks to fit the item
         { false, -1, headerWidth - headerWidth / 5, 17 }, // section headers
         { true, 24, 50, 12 },
         { true, 25, 50, 12 },
@@ -294,8 +294,7 @@ TEST (LookNFeel, LabelsButtonsTogglesAndTableHeadersDrawFiAndFlAsLigaturesButKee
     /** Draws `text` as the widget kind does, on white, and checks the widget kept it. */
     using Render = std::function<void (juce::Graphics&, const juce::String&)>;
 
-    const Render label = [&] (juce::Graphics& g, const juce::String& text)
-    {
+    const Render label = [&] (juce::Graphics& g, const juce::String& text) {
         juce::Label widget ({}, text);
         widget.setColour (juce::Label::textColourId, juce::Colours::black);
         widget.setFont (juce::Font ("Mevola", "Regular", 20.0f));
@@ -305,8 +304,7 @@ TEST (LookNFeel, LabelsButtonsTogglesAndTableHeadersDrawFiAndFlAsLigaturesButKee
         EXPECT_EQ (widget.getText(), text);
     };
 
-    const Render textButton = [&] (juce::Graphics& g, const juce::String& text)
-    {
+    const Render textButton = [&] (juce::Graphics& g, const juce::String& text) {
         juce::TextButton widget (text);
         widget.setBounds (0, 0, 120, 30);
         widget.setColour (juce::TextButton::textColourOffId, juce::Colours::black);
@@ -315,8 +313,7 @@ TEST (LookNFeel, LabelsButtonsTogglesAndTableHeadersDrawFiAndFlAsLigaturesButKee
         EXPECT_EQ (widget.getButtonText(), text);
     };
 
-    const Render toggle = [&] (juce::Graphics& g, const juce::String& text)
-    {
+    const Render toggle = [&] (juce::Graphics& g, const juce::String& text) {
         juce::ToggleButton widget (text);
         widget.setBounds (0, 0, 120, 30);
         widget.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
@@ -325,8 +322,7 @@ TEST (LookNFeel, LabelsButtonsTogglesAndTableHeadersDrawFiAndFlAsLigaturesButKee
         EXPECT_EQ (widget.getButtonText(), text);
     };
 
-    const Render tableHeader = [&] (juce::Graphics& g, const juce::String& text)
-    {
+    const Render tableHeader = [&] (juce::Graphics& g, const juce::String& text) {
         juce::TableHeaderComponent widget;
         g.setColour (juce::Colours::black);
         lookAndFeel.drawTableHeaderColumn (g, widget, text, 1, 120, 30, false, false, 0);
@@ -341,8 +337,7 @@ TEST (LookNFeel, LabelsButtonsTogglesAndTableHeadersDrawFiAndFlAsLigaturesButKee
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.kind);
-        const auto draw = [&] (const juce::String& text)
-        {
+        const auto draw = [&] (const juce::String& text) {
             juce::Image image (juce::Image::RGB, 120, 30, true);
             juce::Graphics g (image);
             g.fillAll (juce::Colours::white);

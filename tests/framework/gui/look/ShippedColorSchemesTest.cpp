@@ -36,8 +36,7 @@ namespace
     /** Relative luminance of an opaque colour, as contrast ratios define it. */
     double luminance (juce::Colour colour)
     {
-        const auto linear = [] (juce::uint8 channel)
-        {
+        const auto linear = [] (juce::uint8 channel) {
             const auto value = channel / 255.0;
             return value <= 0.04045 ? value / 12.92 : std::pow ((value + 0.055) / 1.055, 2.4);
         };

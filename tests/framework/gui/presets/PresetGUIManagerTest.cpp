@@ -132,8 +132,7 @@ TEST_F (PresetMenu, WithoutPresetsOrWithALimitedManagerShowsOnlyTheItemsThatAppl
     withoutPresets.remove (0);
 
     const Case cases[] {
-        { "limited", PresetGUIManager::FeatureLevel::Limited, false,
-          { "Init 1024", "---", "save current preset.. 1", "manage presets in file browser.. 9" } },
+        { "limited", PresetGUIManager::FeatureLevel::Limited, false, { "Init 1024", "---", "save current preset.. 1", "manage presets in file browser.. 9" } },
         { "no presets folder", PresetGUIManager::FeatureLevel::Full, true, withoutPresets },
     };
 
@@ -195,10 +194,10 @@ TEST_F (PresetSaveFlow, WritesTheTypedNameOnlyWhenItIsAPresetNameAndRenamesOnlyW
         std::optional<juce::String> typed; ///< empty: Cancel on the sheet
         const char* existing;              ///< preset file there before, or nullptr
         bool confirm;
-        const char* expectedFile;          ///< the file written, or nullptr
-        juce::String expectedName;         ///< progname afterwards
-        const char* expectedQuestion;      ///< the confirmation's title, or nullptr
-        const char* expectedFailure;       ///< the failure's title, or nullptr
+        const char* expectedFile;     ///< the file written, or nullptr
+        juce::String expectedName;    ///< progname afterwards
+        const char* expectedQuestion; ///< the confirmation's title, or nullptr
+        const char* expectedFailure;  ///< the failure's title, or nullptr
         std::function<void (const juce::File& presets)> prepare;
     };
 
@@ -373,7 +372,7 @@ TEST_F (PresetImportExport, ImportLoadsOnlyOneExistingPresetFileAndReportsWhatIt
     {
         const char* label;
         juce::Array<juce::File> chosen;
-        juce::String expectedName;  ///< progname afterwards
+        juce::String expectedName; ///< progname afterwards
         bool reported;
     };
 
@@ -420,12 +419,12 @@ TEST_F (PresetImportExport, ExportProposesTheNameInAUsableFolderAddsTheExtension
     struct Case
     {
         const char* label;
-        juce::String lastFolder;        ///< `lastexportfolder` before
+        juce::String lastFolder; ///< `lastexportfolder` before
         juce::File expectedStartFolder;
-        juce::String chosen;            ///< file name chosen inside Outside
+        juce::String chosen; ///< file name chosen inside Outside
         bool confirm;
         const char* expectedQuestion;
-        juce::String expectedWritten;   ///< file name written inside Outside, or empty
+        juce::String expectedWritten; ///< file name written inside Outside, or empty
         bool reported;
     };
 
@@ -540,8 +539,7 @@ TEST_F (PresetCompletions, AnswersThatArriveAfterTheManagerOrEditorIsGonePostNot
         { "menu choice", [this] { manager().showPresetMenu (editor.get(), *editor, nullptr, "x", {}); } },
         { "text sheet", [this] { manager().presetMenuAction (hvk::PresetMenu::saveItemId); } },
         { "overwrite confirmation",
-          [this]
-          {
+          [this] {
               writeBrokenPreset ("New.qrlnpreset");
               manager().presetMenuAction (hvk::PresetMenu::saveItemId);
               dialogs.runPending();
@@ -618,8 +616,7 @@ TEST_F (PresetSaveFlow, RunsOnTheEditorsSheetAndAsksInAnAlertWindowThatOutlivesN
     manager().dialogs.askOkCancel = nullptr;
     const auto pad = presetsFolder().getChildFile ("Pad.qrlnpreset");
 
-    const auto typeNameOnTheSheet = [&] (const juce::String& name)
-    {
+    const auto typeNameOnTheSheet = [&] (const juce::String& name) {
         manager().presetMenuAction (hvk::PresetMenu::saveItemId);
         ASSERT_NE (findChildOfType<hvk::TextInputSheet> (*editor), nullptr);
         window.typeText (name);
@@ -661,8 +658,7 @@ TEST_F (PresetImportExport, TheChooserIsJucesOwnAndClosesWithTheManager)
     ASSERT_TRUE (window.isFocused());
     manager().dialogs.chooseFiles = nullptr;
 
-    const auto findChooser = []
-    {
+    const auto findChooser = [] {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))

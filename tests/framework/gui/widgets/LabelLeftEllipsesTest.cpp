@@ -130,15 +130,15 @@ TEST (LabelLeftEllipses, AShortenedNameSitsTopRightAndAFittingOneKeepsItsJustifi
     view.label.setText ("Vocal air", juce::dontSendNotification);
 
     const auto fitting = view.inkBounds();
-    EXPECT_LE (fitting.getX(), 8);                          // left, inside the 5-pixel border
-    EXPECT_NEAR (fitting.getCentreY(), 20, 3);              // vertically centred
+    EXPECT_LE (fitting.getX(), 8);             // left, inside the 5-pixel border
+    EXPECT_NEAR (fitting.getCentreY(), 20, 3); // vertically centred
 
     view.label.setSize (90, 40);
     view.label.setText ("A rather long preset name that ends in Vocal air", juce::dontSendNotification);
     const auto shortened = view.inkBounds();
 
-    EXPECT_GE (shortened.getRight(), 90 - 5 - 3);           // right edge, inside the border
-    EXPECT_LE (shortened.getY(), 6);                        // at the top of the text area
+    EXPECT_GE (shortened.getRight(), 90 - 5 - 3); // right edge, inside the border
+    EXPECT_LE (shortened.getY(), 6);              // at the top of the text area
     EXPECT_EQ (view.label.getText(), "A rather long preset name that ends in Vocal air");
 
     EXPECT_TRUE (testsupport::matchesReference (view.render(), testsupport::referenceFolder ("framework/gui"),

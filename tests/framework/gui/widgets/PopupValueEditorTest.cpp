@@ -26,7 +26,8 @@ namespace
     };
 
     /** A listener that is a component, so the editor can delete it. */
-    struct ListeningComponent : juce::Component, HeardTexts
+    struct ListeningComponent : juce::Component,
+                                HeardTexts
     {
     };
 
@@ -146,8 +147,8 @@ TEST_F (PopupValueEditorTest, AListenerHearsTheShownTextAtReturnThenTheTypedText
     };
 
     const Case cases[] = {
-        { "", { "5" } },         // unchanged: the shown text once
-        { "8", { "5", "8" } },   // the text shown when editing began, then the typed one
+        { "", { "5" } },       // unchanged: the shown text once
+        { "8", { "5", "8" } }, // the text shown when editing began, then the typed one
     };
 
     for (const auto& c : cases)
@@ -234,10 +235,10 @@ TEST (BorderlessPopupPlacement, CentresOnTheTargetAndStaysInside)
 
     const Case cases[] = {
         { { 100, 100, 38, 14 }, { 0, 0, 600, 250 }, { 80, 40 }, { 79, 87, 80, 40 } },
-        { { 101, 101, 37, 13 }, { 0, 0, 600, 250 }, { 81, 41 }, { 79, 87, 81, 41 } },  // halves rounded toward zero
+        { { 101, 101, 37, 13 }, { 0, 0, 600, 250 }, { 81, 41 }, { 79, 87, 81, 41 } }, // halves rounded toward zero
         { { 590, 0, 10, 10 }, { 0, 0, 600, 250 }, { 116, 40 }, { 484, 0, 116, 40 } },
-        { { 10, 10, 10, 10 }, { 50, 50, 100, 30 }, { 80, 40 }, { 50, 50, 80, 30 } },    // lower area: its height
-        { { 10, 10, 10, 10 }, { 0, 0, 60, 250 }, { 80, 40 }, { 0, 0, 60, 40 } },         // narrower area: its width
+        { { 10, 10, 10, 10 }, { 50, 50, 100, 30 }, { 80, 40 }, { 50, 50, 80, 30 } }, // lower area: its height
+        { { 10, 10, 10, 10 }, { 0, 0, 60, 250 }, { 80, 40 }, { 0, 0, 60, 40 } },     // narrower area: its width
     };
 
     for (const auto& c : cases)

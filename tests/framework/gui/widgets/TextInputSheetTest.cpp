@@ -42,8 +42,7 @@ namespace
         void show (const std::string& defaultText)
         {
             hvk::showTextInputSheet ("Save preset", "Name of the preset:", defaultText, *editor,
-                                     [this] (int result, std::string text)
-                                     {
+                                     [this] (int result, std::string text) {
                                          EXPECT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
                                          answers.push_back ({ result, std::move (text) });
                                      });
@@ -103,47 +102,38 @@ TEST_F (TextInputSheetTest, AnswersOnceWithTheTextOrNothing)
     };
 
     const Case cases[] = {
-        { "typed text and Return", "Init", [] (FocusedWindow& w, auto&)
-          {
-              w.typeText ("Bass boost");
-              w.pressKey (returnKey);
-          },
+        { "typed text and Return", "Init", [] (FocusedWindow& w, auto&) {
+             w.typeText ("Bass boost");
+             w.pressKey (returnKey);
+         },
           { 0, "Bass boost" } },
-        { "OK on an empty field", "", [] (FocusedWindow& w, auto& sheet)
-          { w.click (*findChild<juce::TextButton> (sheet, "OK")); },
-          { 0, "" } },
-        { "Escape after typing", "Init", [] (FocusedWindow& w, auto&)
-          {
-              w.typeText ("abc");
-              w.pressKey (escapeKey);
-          },
+        { "OK on an empty field", "", [] (FocusedWindow& w, auto& sheet) { w.click (*findChild<juce::TextButton> (sheet, "OK")); }, { 0, "" } },
+        { "Escape after typing", "Init", [] (FocusedWindow& w, auto&) {
+             w.typeText ("abc");
+             w.pressKey (escapeKey);
+         },
           { 1, "" } },
-        { "Cancel after typing", "Init", [] (FocusedWindow& w, auto& sheet)
-          {
-              w.typeText ("abc");
-              w.click (*findChild<juce::TextButton> (sheet, "Cancel"));
-          },
+        { "Cancel after typing", "Init", [] (FocusedWindow& w, auto& sheet) {
+             w.typeText ("abc");
+             w.click (*findChild<juce::TextButton> (sheet, "Cancel"));
+         },
           { 1, "" } },
-        { "Return while a click on OK is on its way", "Init", [] (FocusedWindow& w, auto& sheet)
-          {
-              findChild<juce::TextButton> (sheet, "OK")->triggerClick();
-              w.pressKey (returnKey);
-          },
+        { "Return while a click on OK is on its way", "Init", [] (FocusedWindow& w, auto& sheet) {
+             findChild<juce::TextButton> (sheet, "OK")->triggerClick();
+             w.pressKey (returnKey);
+         },
           { 0, "Init" } },
-        { "default text outside ASCII", "B\xc3\xa4sse \xe2\x88\x9e", [] (FocusedWindow& w, auto&)
-          { w.pressKey (returnKey); },
-          { 0, "B\xc3\xa4sse \xe2\x88\x9e" } },
-        { "clipboard, undo and redo keys in the field", "Init", [] (FocusedWindow& w, auto&)
-          {
-              w.pressKey (ctrl ('c'));
-              w.pressKey (juce::KeyPress (juce::KeyPress::endKey));
-              w.pressKey (ctrl ('v'));
-              w.pressKey (ctrl ('v'));
-              w.pressKey (ctrl ('z'));
-              w.pressKey (ctrl ('z'));
-              w.pressKey (ctrl ('z', true));
-              w.pressKey (returnKey);
-          },
+        { "default text outside ASCII", "B\xc3\xa4sse \xe2\x88\x9e", [] (FocusedWindow& w, auto&) { w.pressKey (returnKey); }, { 0, "B\xc3\xa4sse \xe2\x88\x9e" } },
+        { "clipboard, undo and redo keys in the field", "Init", [] (FocusedWindow& w, auto&) {
+             w.pressKey (ctrl ('c'));
+             w.pressKey (juce::KeyPress (juce::KeyPress::endKey));
+             w.pressKey (ctrl ('v'));
+             w.pressKey (ctrl ('v'));
+             w.pressKey (ctrl ('z'));
+             w.pressKey (ctrl ('z'));
+             w.pressKey (ctrl ('z', true));
+             w.pressKey (returnKey);
+         },
           { 0, "InitInit" } },
     };
 

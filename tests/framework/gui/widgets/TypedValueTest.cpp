@@ -39,17 +39,17 @@ TEST (TypedValue, ReadsNumbersAndNamesClampsEverythingButNotANumber)
     };
 
     const Case cases[] = {
-        { gain, "1,5", 1.5f },                 // decimal comma
-        { gain, " -3.25 dB", -3.25f },         // leading number, unit ignored
-        { gain, "-\xe2\x88\x9e", -140.0f },    // the bottom's own name
-        { gain, "-inf", -140.0f },             // infinity clamps to the end
+        { gain, "1,5", 1.5f },              // decimal comma
+        { gain, " -3.25 dB", -3.25f },      // leading number, unit ignored
+        { gain, "-\xe2\x88\x9e", -140.0f }, // the bottom's own name
+        { gain, "-inf", -140.0f },          // infinity clamps to the end
         { gain, "inf", 24.0f },
-        { gain, "1e9", 24.0f },                // out of range clamps
-        { gain, "-1e99", -140.0f },            // beyond float too
-        { gain, "nan", std::nullopt },         // writes nothing
+        { gain, "1e9", 24.0f },        // out of range clamps
+        { gain, "-1e99", -140.0f },    // beyond float too
+        { gain, "nan", std::nullopt }, // writes nothing
         { gain, "-nan", std::nullopt },
-        { gain, "loud", 0.0f },                // no number reads as 0, as the range reads it
-        { mix, "OFF", 0.0f },                  // names ignore case
+        { gain, "loud", 0.0f }, // no number reads as 0, as the range reads it
+        { mix, "OFF", 0.0f },   // names ignore case
         { mix, "150", 150.0f },
         { mix, "-5", 0.0f },
     };

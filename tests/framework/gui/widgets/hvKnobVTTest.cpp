@@ -86,7 +86,10 @@ namespace
         float stored() const { return static_cast<float> (static_cast<double> (params[value])); }
 
         /** Lets the slider's asynchronous notifications through. */
-        void settle() { pumpMessagesUntil ([] { return false; }, 30); }
+        void settle()
+        {
+            pumpMessagesUntil ([] { return false; }, 30);
+        }
 
         int undoSteps()
         {
@@ -218,7 +221,7 @@ TEST (hvKnobVT, ShiftSnapsDragAndWheelToGridPointsOfEveryLevel)
     struct Case
     {
         const char* name;
-        float start; // %
+        float start;      // %
         float dragPixels; // 0: a wheel step of 1 instead
         float written;
     };
@@ -371,8 +374,7 @@ TEST (hvKnobVT, ADoubleClickOpensTypedEntryOverTheValueAndReturnWrites)
     bound.knob.setBounds (20, 100, 50, 50);
     hvk::test::FocusedWindow window (editor);
 
-    const auto findPopup = [&editor]() -> hvk::BorderlessPopup*
-    {
+    const auto findPopup = [&editor]() -> hvk::BorderlessPopup* {
         for (auto* child : editor.getChildren())
             if (auto* popup = dynamic_cast<hvk::BorderlessPopup*> (child))
                 return popup;
