@@ -354,6 +354,20 @@ namespace
                 settle (plugin, blockSize);
         }
 
+        /** Once the busy host has stopped: one more restore, heard in full,
+            then the instance goes as a host unloads it. */
+        void restoreLastAndUnload (std::unique_ptr<juce::AudioPluginInstance>& plugin, const juce::MemoryBlock& state,
+                                   const std::vector<float>& values)
+        {
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+            settleUntilValues (*plugin, values);
+            expectValues (*plugin, values, "after the last restore");
+
+            plugin->releaseResources();
+            plugin.reset();
+            pump (10);
+        }
+
         void expectValues (juce::AudioPluginInstance& plugin, const std::vector<float>& expected, const char* when)
         {
             const auto actual = ownValues (plugin, GetParam());
@@ -404,13 +418,7 @@ TEST_P (ConcurrentHostCallsTest, InstancesReleasedAndPreparedOnAHostThreadWhileT
         EXPECT_GT (host.restores.load(), 1);
     }
 
-    plugin->setStateInformation (stateB.getData(), (int) stateB.getSize());
-    settleUntilValues (*plugin, valuesB);
-    expectValues (*plugin, valuesB, "after the last restore");
-
-    plugin->releaseResources();
-    plugin.reset();
-    pump (10);
+    restoreLastAndUnload (plugin, stateB, valuesB);
 }
 
 TEST_P (ConcurrentHostCallsTest, AnEditorOpenedRepaintedAndClosedWhileAWorkerRestoresStates)
@@ -447,13 +455,7 @@ TEST_P (ConcurrentHostCallsTest, AnEditorOpenedRepaintedAndClosedWhileAWorkerRes
         EXPECT_GT (host.restores.load(), 1);
     }
 
-    plugin->setStateInformation (stateB.getData(), (int) stateB.getSize());
-    settleUntilValues (*plugin, valuesB);
-    expectValues (*plugin, valuesB, "after the last restore");
-
-    plugin->releaseResources();
-    plugin.reset();
-    pump (10);
+    restoreLastAndUnload (plugin, stateB, valuesB);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ConcurrentHostCallsTest,
