@@ -375,6 +375,7 @@ namespace hvk
         void tellHost (int index, float normalised);
         void callHostWithValue (int index, float normalised, bool asGesture);
         void holdForHost (int index, float normalised, bool asGesture);
+        void dropHeldValue (int index);
         void sendHeldHostCalls();
         void reserveHostParams (int numReservedParams);
         bool postTransferToMessageThread();

@@ -125,7 +125,17 @@ namespace hvk
             return;
         }
 
+        // A value held while the gate was shut is older than this one: sent
+        // later, it would put the host back on it.
+        dropHeldValue (index);
         callHostWithValue (index, normalised, asGesture);
+    }
+
+    void PluginProcessor::dropHeldValue (int index)
+    {
+        heldValueCalls.erase (std::remove_if (heldValueCalls.begin(), heldValueCalls.end(),
+                                              [index] (const auto& held) { return held.index == index; }),
+                              heldValueCalls.end());
     }
 
     void PluginProcessor::callHostWithValue (int index, float normalised, bool asGesture)

@@ -6,6 +6,7 @@
 // state.
 #include "host/HostedRender.h"
 #include "host/PluginHost.h"
+#include "support/DisplayConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -554,6 +555,7 @@ TEST_P (HostValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     prepareHosted (*plugin, 48000.0, 512);
+    ASSERT_TRUE (ensureDisplayConnection());
     juce::Random random (31);
 
     // There is an editor exactly when the plug-in says so; it opens and

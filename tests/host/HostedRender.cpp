@@ -1,5 +1,7 @@
 #include "host/HostedRender.h"
 
+#include "support/DisplayConnection.h"
+
 #include <cmath>
 #include <vector>
 
@@ -55,8 +57,14 @@ namespace quorlin::test
     }
 
     ShownEditor::ShownEditor (juce::AudioPluginInstance& plugin)
-        : editor (plugin.createEditorIfNeeded())
     {
+        // Without a display the host's embedding would crash; the test then
+        // finds no editor and says so.
+        if (! ensureDisplayConnection())
+            return;
+
+        editor.reset (plugin.createEditorIfNeeded());
+
         if (editor != nullptr)
         {
             editor->setVisible (true);

@@ -330,6 +330,15 @@ TEST (HostParamGestures, BetweenReleaseAndTheNextPrepareTheHostHearsNothingThenT
     processor.tickAt (3.2);
     EXPECT_EQ (host.take(), juce::StringArray ({ "end 0" }));
 
+    // A value told after the next prepare, before the tick that sends what
+    // was held, is the one the host keeps: the held one is older.
+    processor.hvk::PluginProcessor::releaseResources();
+    processor.paramsTree.setProperty (levelId, -6.0, nullptr);
+    processor.prepareToPlay (48000.0, 256);
+    processor.paramsTree.setProperty (levelId, -9.0, nullptr);
+    processor.tickAt (4.0);
+    EXPECT_FLOAT_EQ (host.lastValue, processor.levelRange.toNormalised (-9.0f));
+
     processor.removeListener (&host);
 }
 
