@@ -83,17 +83,38 @@ namespace
         }
     }
 
-    /** settle(), then one more block and a short wait: what the plug-in
-        reports back at its timer reaches JUCE's LV2 host only with the
-        block after it. */
+    std::vector<float> allHostValues (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+        for (const auto* param : plugin.getParameters())
+            values.push_back (param->getValue());
+        return values;
+    }
+
+    /** settle(), then blocks and waits until the values the host shows stay
+        put: what the plug-in reports back at its timer reaches JUCE's LV2
+        host only with the block after it, and a busy machine can hold that
+        timer back well past one settle. */
     void settleAndHearBack (juce::AudioPluginInstance& plugin)
     {
         settle (plugin, 512);
         juce::AudioBuffer<float> silence (2, 512);
-        silence.clear();
         juce::MidiBuffer midi;
-        plugin.processBlock (silence, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        constexpr int stillRoundsNeeded = 4;
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        auto last = allHostValues (plugin);
+
+        for (int stillRounds = 0; stillRounds < stillRoundsNeeded && juce::Time::getMillisecondCounter() < deadline;)
+        {
+            silence.clear();
+            plugin.processBlock (silence, midi);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+            auto now = allHostValues (plugin);
+            stillRounds = now == last ? stillRounds + 1 : 0;
+            last = std::move (now);
+        }
     }
 
     class HostValidationTest : public ::testing::TestWithParam<PluginFormatKind>
