@@ -150,6 +150,8 @@ void FrequencyView::updateBandPixels()
         bandPoints[i] = { frequencyAxis.valueToPixel (static_cast<double> (bandValues[i].frequency)),
                           bandGainAxis.valueToPixel (static_cast<double> (gain)) };
     }
+
+    curveOutlineStale = true;
 }
 
 void FrequencyView::onBandGainChanged (int band, const juce::var& value)
@@ -167,6 +169,7 @@ void FrequencyView::onBandGainChanged (int band, const juce::var& value)
     const float gain = bandGainRange->constrain (hvk::narrowToFloat (static_cast<double> (value)), bandValues[i].gain);
     bandValues[i].gain = gain;
     bandPoints[i].second = bandGainAxis.valueToPixel (static_cast<double> (gain));
+    curveOutlineStale = true;
     repaint();
 }
 
@@ -182,11 +185,39 @@ void FrequencyView::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     {
         const juce::SpinLock::ScopedLockType lock (spectrumLock);
         readSpectrumRecords (tree.getProperty (hvk::id::vd), spectrumPoints);
+        spectrumPixelsStale = true;
         return;
     }
 
     if (tree.hasType (QuorlinIdentifiers::analyzer) && property == hvk::id::timestamp)
+        repaintChangedSpectrum();
+}
+
+void FrequencyView::repaintChangedSpectrum()
+{
+    float top = 0.0f;
+    {
+        const juce::SpinLock::ScopedLockType lock (spectrumLock);
+        updateSpectrumPixels();
+        top = spectrumY.empty() ? analyzerAxis.valueToPixel (0.0) : *std::min_element (spectrumY.begin(), spectrumY.end());
+    }
+
+    // A frame changes the picture only from the higher of the old and the new
+    // outline down; above it, most of the view while the spectrum is low, the
+    // screen keeps what it shows. One rectangle: each one is a blit of its own
+    // to the display.
+    if (shownSpectrumTop.has_value())
+    {
+        // Two pixels above for the antialiased edge.
+        const int y = juce::jlimit (0, getHeight(), static_cast<int> (std::floor (std::min (top, *shownSpectrumTop) - 2.0f)));
+        repaint (0, y, getWidth(), getHeight() - y);
+    }
+    else
+    {
         repaint();
+    }
+
+    shownSpectrumTop = top;
 }
 
 void FrequencyView::catchUpOnMessageThread()
@@ -206,6 +237,7 @@ void FrequencyView::refreshFromTree()
     {
         const juce::SpinLock::ScopedLockType lock (spectrumLock);
         readSpectrumRecords (result.getProperty (hvk::id::vd), spectrumPoints);
+        spectrumPixelsStale = true;
     }
 
     repaint();
@@ -220,6 +252,14 @@ void FrequencyView::resized()
     setPixels (bandGainAxis, height - 6.0f + 0.5f, 6.5f);
     setPixels (analyzerAxis, height - 6.0f + 0.5f, 6.5f);
     setPixels (frequencyAxis, 0.0f, width);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (spectrumLock);
+        spectrumPixelsStale = true;
+    }
+
+    // The whole view is painted anew; the next frame starts from there.
+    shownSpectrumTop.reset();
 
     updateBandPixels();
     placeGuideHandles();
@@ -278,15 +318,51 @@ void FrequencyView::paint (juce::Graphics& g)
     paintBandDots (g);
 }
 
+void FrequencyView::updateSpectrumPixels()
+{
+    if (! spectrumPixelsStale)
+        return;
+
+    spectrumPixelsStale = false;
+    const auto height = static_cast<float> (getHeight());
+    const size_t count = spectrumPoints.size();
+
+    // A single record draws no outline: the flat band from level 0 instead.
+    if (count < 2)
+    {
+        spectrumX.clear();
+        spectrumY.clear();
+        return;
+    }
+
+    spectrumX.resize (count);
+    spectrumY.resize (count);
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        spectrumX[k] = hvk::narrowToFloat (spectrumPoints[k].frequency);
+        spectrumY[k] = spectrumPoints[k].level;
+    }
+
+    const int n = static_cast<int> (count);
+    frequencyAxis.valuesToPixels (spectrumX.data(), spectrumX.data(), n);
+    analyzerAxis.valuesToPixels (spectrumY.data(), spectrumY.data(), n);
+
+    // A wild level must not make a huge path.
+    for (auto& y : spectrumY)
+        y = juce::jlimit (-3.0f * height, 4.0f * height, std::isnormal (y) ? y : 0.0f);
+}
+
 void FrequencyView::paintSpectrum (juce::Graphics& g, float width, float height)
 {
     const juce::SpinLock::ScopedLockType lock (spectrumLock);
+    updateSpectrumPixels();
 
     g.setColour (juce::Colour (getColor (QuorlinIdentifiers::spectrum.getText())));
     spectrumPath.clear();
     spectrumPath.startNewSubPath (-1.0f, height + 1.0f);
 
-    const size_t count = spectrumPoints.size();
+    const size_t count = spectrumX.size();
 
     if (count < 2)
     {
@@ -297,23 +373,6 @@ void FrequencyView::paintSpectrum (juce::Graphics& g, float width, float height)
     }
     else
     {
-        spectrumX.resize (count);
-        spectrumY.resize (count);
-
-        for (size_t k = 0; k < count; ++k)
-        {
-            spectrumX[k] = hvk::narrowToFloat (spectrumPoints[k].frequency);
-            spectrumY[k] = spectrumPoints[k].level;
-        }
-
-        const int n = static_cast<int> (count);
-        frequencyAxis.valuesToPixels (spectrumX.data(), spectrumX.data(), n);
-        analyzerAxis.valuesToPixels (spectrumY.data(), spectrumY.data(), n);
-
-        // A wild level must not make a huge path.
-        for (auto& y : spectrumY)
-            y = juce::jlimit (-3.0f * height, 4.0f * height, std::isnormal (y) ? y : 0.0f);
-
         spectrumPath.lineTo (-1.0f, spectrumY[0]);
         spectrumPath.lineTo (std::min (spectrumX[0], 0.0f), spectrumY[0]);
 
@@ -328,8 +387,17 @@ void FrequencyView::paintSpectrum (juce::Graphics& g, float width, float height)
     g.fillPath (spectrumPath);
 }
 
-void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height)
+const juce::Path& FrequencyView::bandCurveOutline (float width, float pixelScale)
 {
+    if (! curveOutlineStale && curveOutlineWidth == width && curveOutlineScale == pixelScale && curveOutlineHovered == hoveredBand)
+        return curveOutline;
+
+    curveOutlineStale = false;
+    curveOutlineWidth = width;
+    curveOutlineScale = pixelScale;
+    curveOutlineHovered = hoveredBand;
+    curveOutline.clear();
+
     curveKnots.clear();
     curveKnots.push_back ({ frequencyAxis.valueToPixel (leftKnotFrequency), bandValues.front().gain, 0.0f });
 
@@ -342,7 +410,7 @@ void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height
     sampleBandCurve (curveKnots, width, bandCurveSampleStep, curveX, curveGains);
 
     if (curveX.size() < 2)
-        return;
+        return curveOutline;
 
     curveY.resize (curveGains.size());
     bandGainAxis.valuesToPixels (curveGains.data(), curveY.data(), static_cast<int> (curveGains.size()));
@@ -360,8 +428,22 @@ void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height
     curvePath.clear();
     addCurveOutsideGaps (curvePath, curveX, curveY, curveGaps);
 
+    // Stroked as Graphics::strokePath would at this pixel scale.
+    juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (curveOutline, curvePath, {}, pixelScale);
+    return curveOutline;
+}
+
+void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float)
+{
+    const auto& outline = bandCurveOutline (width, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // A spectrum frame that repaints only below the curve leaves it alone.
+    if (outline.isEmpty() || ! g.clipRegionIntersects (outline.getBounds().getSmallestIntegerContainer().expanded (1)))
+        return;
+
     g.setColour (juce::Colour (getColor (QuorlinIdentifiers::eqline.getText())));
-    g.strokePath (curvePath, juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.fillPath (outline);
 }
 
 void FrequencyView::paintBandDots (juce::Graphics& g)
@@ -385,8 +467,13 @@ void FrequencyView::paintBandDots (juce::Graphics& g)
         }
 
         const float radius = hovered ? 4.0f : 3.5f;
+        const juce::Rectangle<float> dot (point.x - radius, point.y - radius, 2.0f * radius, 2.0f * radius);
+
+        if (! g.clipRegionIntersects (dot.getSmallestIntegerContainer().expanded (1)))
+            continue;
+
         g.setColour (lineColour);
-        g.fillEllipse (point.x - radius, point.y - radius, 2.0f * radius, 2.0f * radius);
+        g.fillEllipse (dot);
     }
 }
 
