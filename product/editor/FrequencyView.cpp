@@ -125,7 +125,10 @@ FrequencyView::FrequencyView (hvk::PluginEditor& ownerEditorToUse)
     };
 
     setSize (400, 200);
+    // A spectrum frame repaints a part of the view: drawing the grid lines and
+    // labels there costs less than copying a grid image over it.
     cacheGrid = false;
+    keepGridLayout = true;
     frequencyAxis.min = 12.0;
     frequencyAxis.max = 20000.0;
     frequencyAxis.update();
