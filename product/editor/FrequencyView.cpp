@@ -198,29 +198,41 @@ void FrequencyView::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 
 void FrequencyView::repaintChangedSpectrum()
 {
-    float top = 0.0f;
+    juce::Range<float> outline;
     {
         const juce::SpinLock::ScopedLockType lock (spectrumLock);
         updateSpectrumPixels();
-        top = spectrumY.empty() ? analyzerAxis.valueToPixel (0.0) : *std::min_element (spectrumY.begin(), spectrumY.end());
+
+        if (spectrumY.empty())
+        {
+            outline = juce::Range<float>::emptyRange (analyzerAxis.valueToPixel (0.0));
+        }
+        else
+        {
+            const auto [lowest, highest] = std::minmax_element (spectrumY.begin(), spectrumY.end());
+            outline = { *lowest, *highest };
+        }
     }
 
-    // A frame changes the picture only from the higher of the old and the new
-    // outline down; above it, most of the view while the spectrum is low, the
-    // screen keeps what it shows. One rectangle: each one is a blit of its own
-    // to the display.
-    if (shownSpectrumTop.has_value())
+    // A frame changes the picture only where the old or the new outline runs:
+    // above both the background shows, below both the fill, the same in
+    // either frame. While the spectrum is low and even, that is a thin band
+    // of the view. One rectangle: each one is a blit of its own to the display.
+    if (shownSpectrumOutline.has_value())
     {
-        // Two pixels above for the antialiased edge.
-        const int y = juce::jlimit (0, getHeight(), static_cast<int> (std::floor (std::min (top, *shownSpectrumTop) - 2.0f)));
-        repaint (0, y, getWidth(), getHeight() - y);
+        const auto changed = outline.getUnionWith (*shownSpectrumOutline);
+
+        // Two pixels either side for the antialiased edges.
+        const int top = juce::jlimit (0, getHeight(), static_cast<int> (std::floor (changed.getStart() - 2.0f)));
+        const int bottom = juce::jlimit (top, getHeight(), static_cast<int> (std::ceil (changed.getEnd() + 2.0f)));
+        repaint (0, top, getWidth(), bottom - top);
     }
     else
     {
         repaint();
     }
 
-    shownSpectrumTop = top;
+    shownSpectrumOutline = outline;
 }
 
 void FrequencyView::catchUpOnMessageThread()
@@ -262,7 +274,7 @@ void FrequencyView::resized()
     }
 
     // The whole view is painted anew; the next frame starts from there.
-    shownSpectrumTop.reset();
+    shownSpectrumOutline.reset();
 
     updateBandPixels();
     placeGuideHandles();

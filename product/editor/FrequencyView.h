@@ -196,9 +196,9 @@ private:
         and spectrumY is worked out again before it is next used. */
     bool spectrumPixelsStale = true;
 
-    /** The outline's highest point (view pixels) as last asked to be shown;
-        none until the first frame after a resize. */
-    std::optional<float> shownSpectrumTop;
+    /** From the outline's highest to its lowest point (view pixels) as last
+        asked to be shown; none until the first frame after a resize. */
+    std::optional<juce::Range<float>> shownSpectrumOutline;
 
     /** The stroked band curve, kept from frame to frame: a spectrum frame
         does not move it. */
