@@ -87,6 +87,9 @@ namespace hvk
 
     void GraphDisplay::renderGrid (juce::Graphics& g)
     {
+        // The records are laid out anew for this rendering (a PDF, an image):
+        // a kept layout no longer matches them.
+        gridLayoutFrame.reset();
         grid.clear();
         paintGrid (g);
         drawCollectedGrid (g);

@@ -164,6 +164,11 @@ TEST (GraphDisplay, AKeptLayoutDrawsAsOneMadeAnewAndIsRedoneOnlyForANewFrame)
         { "one pixel wider", [] (CountingDisplay& d) { d.setSize (301, 200); }, 2.0f, 3 },
         { "a wider label column", [] (CountingDisplay& d) { d.labelWidth = 20.0f; }, 2.0f, 4 },
         { "dropped by its owner", [] (CountingDisplay& d) { d.gridLayoutFrame.reset(); }, 2.0f, 5 },
+        { "after a PDF laid out its own", [] (CountingDisplay& d) {
+             const hvk::ScopedPdfSnapshot snapshot;
+             paintAt (d, 1.0f);
+         },
+          2.0f, 7 },
     };
 
     CountingDisplay kept;
