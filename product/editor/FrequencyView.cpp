@@ -209,8 +209,9 @@ void FrequencyView::repaintChangedSpectrum()
         }
         else
         {
-            const auto [lowest, highest] = std::minmax_element (spectrumY.begin(), spectrumY.end());
-            outline = { *lowest, *highest };
+            // Pixels grow downward: the smallest y is the outline's top.
+            const auto [top, bottom] = std::minmax_element (spectrumY.begin(), spectrumY.end());
+            outline = { *top, *bottom };
         }
     }
 
@@ -453,7 +454,7 @@ void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float)
 {
     const auto& outline = bandCurveOutline (width, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    // A spectrum frame that repaints only below the curve leaves it alone.
+    // A spectrum frame whose band misses the curve leaves it alone.
     if (outline.isEmpty() || ! g.clipRegionIntersects (outline.getBounds().getSmallestIntegerContainer().expanded (1)))
         return;
 
