@@ -125,7 +125,10 @@ FrequencyView::FrequencyView (hvk::PluginEditor& ownerEditorToUse)
     };
 
     setSize (400, 200);
+    // A spectrum frame repaints a part of the view: drawing the grid lines and
+    // labels there costs less than copying a grid image over it.
     cacheGrid = false;
+    keepGridLayout = true;
     frequencyAxis.min = 12.0;
     frequencyAxis.max = 20000.0;
     frequencyAxis.update();
@@ -150,6 +153,8 @@ void FrequencyView::updateBandPixels()
         bandPoints[i] = { frequencyAxis.valueToPixel (static_cast<double> (bandValues[i].frequency)),
                           bandGainAxis.valueToPixel (static_cast<double> (gain)) };
     }
+
+    curveOutlineStale = true;
 }
 
 void FrequencyView::onBandGainChanged (int band, const juce::var& value)
@@ -167,6 +172,7 @@ void FrequencyView::onBandGainChanged (int band, const juce::var& value)
     const float gain = bandGainRange->constrain (hvk::narrowToFloat (static_cast<double> (value)), bandValues[i].gain);
     bandValues[i].gain = gain;
     bandPoints[i].second = bandGainAxis.valueToPixel (static_cast<double> (gain));
+    curveOutlineStale = true;
     repaint();
 }
 
@@ -182,11 +188,52 @@ void FrequencyView::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     {
         const juce::SpinLock::ScopedLockType lock (spectrumLock);
         readSpectrumRecords (tree.getProperty (hvk::id::vd), spectrumPoints);
+        spectrumPixelsStale = true;
         return;
     }
 
     if (tree.hasType (QuorlinIdentifiers::analyzer) && property == hvk::id::timestamp)
+        repaintChangedSpectrum();
+}
+
+void FrequencyView::repaintChangedSpectrum()
+{
+    juce::Range<float> outline;
+    {
+        const juce::SpinLock::ScopedLockType lock (spectrumLock);
+        updateSpectrumPixels();
+
+        if (spectrumY.empty())
+        {
+            outline = juce::Range<float>::emptyRange (analyzerAxis.valueToPixel (0.0));
+        }
+        else
+        {
+            // Pixels grow downward: the smallest y is the outline's top.
+            const auto [top, bottom] = std::minmax_element (spectrumY.begin(), spectrumY.end());
+            outline = { *top, *bottom };
+        }
+    }
+
+    // A frame changes the picture only where the old or the new outline runs:
+    // above both the background shows, below both the fill, the same in
+    // either frame. While the spectrum is low and even, that is a thin band
+    // of the view. One rectangle: each one is a blit of its own to the display.
+    if (shownSpectrumOutline.has_value())
+    {
+        const auto changed = outline.getUnionWith (*shownSpectrumOutline);
+
+        // Two pixels either side for the antialiased edges.
+        const int top = juce::jlimit (0, getHeight(), static_cast<int> (std::floor (changed.getStart() - 2.0f)));
+        const int bottom = juce::jlimit (top, getHeight(), static_cast<int> (std::ceil (changed.getEnd() + 2.0f)));
+        repaint (0, top, getWidth(), bottom - top);
+    }
+    else
+    {
         repaint();
+    }
+
+    shownSpectrumOutline = outline;
 }
 
 void FrequencyView::catchUpOnMessageThread()
@@ -206,6 +253,7 @@ void FrequencyView::refreshFromTree()
     {
         const juce::SpinLock::ScopedLockType lock (spectrumLock);
         readSpectrumRecords (result.getProperty (hvk::id::vd), spectrumPoints);
+        spectrumPixelsStale = true;
     }
 
     repaint();
@@ -220,6 +268,14 @@ void FrequencyView::resized()
     setPixels (bandGainAxis, height - 6.0f + 0.5f, 6.5f);
     setPixels (analyzerAxis, height - 6.0f + 0.5f, 6.5f);
     setPixels (frequencyAxis, 0.0f, width);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (spectrumLock);
+        spectrumPixelsStale = true;
+    }
+
+    // The whole view is painted anew; the next frame starts from there.
+    shownSpectrumOutline.reset();
 
     updateBandPixels();
     placeGuideHandles();
@@ -278,15 +334,51 @@ void FrequencyView::paint (juce::Graphics& g)
     paintBandDots (g);
 }
 
+void FrequencyView::updateSpectrumPixels()
+{
+    if (! spectrumPixelsStale)
+        return;
+
+    spectrumPixelsStale = false;
+    const auto height = static_cast<float> (getHeight());
+    const size_t count = spectrumPoints.size();
+
+    // A single record draws no outline: the flat band from level 0 instead.
+    if (count < 2)
+    {
+        spectrumX.clear();
+        spectrumY.clear();
+        return;
+    }
+
+    spectrumX.resize (count);
+    spectrumY.resize (count);
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        spectrumX[k] = hvk::narrowToFloat (spectrumPoints[k].frequency);
+        spectrumY[k] = spectrumPoints[k].level;
+    }
+
+    const int n = static_cast<int> (count);
+    frequencyAxis.valuesToPixels (spectrumX.data(), spectrumX.data(), n);
+    analyzerAxis.valuesToPixels (spectrumY.data(), spectrumY.data(), n);
+
+    // A wild level must not make a huge path.
+    for (auto& y : spectrumY)
+        y = juce::jlimit (-3.0f * height, 4.0f * height, std::isnormal (y) ? y : 0.0f);
+}
+
 void FrequencyView::paintSpectrum (juce::Graphics& g, float width, float height)
 {
     const juce::SpinLock::ScopedLockType lock (spectrumLock);
+    updateSpectrumPixels();
 
     g.setColour (juce::Colour (getColor (QuorlinIdentifiers::spectrum.getText())));
     spectrumPath.clear();
     spectrumPath.startNewSubPath (-1.0f, height + 1.0f);
 
-    const size_t count = spectrumPoints.size();
+    const size_t count = spectrumX.size();
 
     if (count < 2)
     {
@@ -297,23 +389,6 @@ void FrequencyView::paintSpectrum (juce::Graphics& g, float width, float height)
     }
     else
     {
-        spectrumX.resize (count);
-        spectrumY.resize (count);
-
-        for (size_t k = 0; k < count; ++k)
-        {
-            spectrumX[k] = hvk::narrowToFloat (spectrumPoints[k].frequency);
-            spectrumY[k] = spectrumPoints[k].level;
-        }
-
-        const int n = static_cast<int> (count);
-        frequencyAxis.valuesToPixels (spectrumX.data(), spectrumX.data(), n);
-        analyzerAxis.valuesToPixels (spectrumY.data(), spectrumY.data(), n);
-
-        // A wild level must not make a huge path.
-        for (auto& y : spectrumY)
-            y = juce::jlimit (-3.0f * height, 4.0f * height, std::isnormal (y) ? y : 0.0f);
-
         spectrumPath.lineTo (-1.0f, spectrumY[0]);
         spectrumPath.lineTo (std::min (spectrumX[0], 0.0f), spectrumY[0]);
 
@@ -328,8 +403,17 @@ void FrequencyView::paintSpectrum (juce::Graphics& g, float width, float height)
     g.fillPath (spectrumPath);
 }
 
-void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height)
+const juce::Path& FrequencyView::bandCurveOutline (float width, float pixelScale)
 {
+    if (! curveOutlineStale && curveOutlineWidth == width && curveOutlineScale == pixelScale && curveOutlineHovered == hoveredBand)
+        return curveOutline;
+
+    curveOutlineStale = false;
+    curveOutlineWidth = width;
+    curveOutlineScale = pixelScale;
+    curveOutlineHovered = hoveredBand;
+    curveOutline.clear();
+
     curveKnots.clear();
     curveKnots.push_back ({ frequencyAxis.valueToPixel (leftKnotFrequency), bandValues.front().gain, 0.0f });
 
@@ -342,7 +426,7 @@ void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height
     sampleBandCurve (curveKnots, width, bandCurveSampleStep, curveX, curveGains);
 
     if (curveX.size() < 2)
-        return;
+        return curveOutline;
 
     curveY.resize (curveGains.size());
     bandGainAxis.valuesToPixels (curveGains.data(), curveY.data(), static_cast<int> (curveGains.size()));
@@ -360,8 +444,22 @@ void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float height
     curvePath.clear();
     addCurveOutsideGaps (curvePath, curveX, curveY, curveGaps);
 
+    // Stroked as Graphics::strokePath would at this pixel scale.
+    juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (curveOutline, curvePath, {}, pixelScale);
+    return curveOutline;
+}
+
+void FrequencyView::paintBandCurve (juce::Graphics& g, float width, float)
+{
+    const auto& outline = bandCurveOutline (width, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // A spectrum frame whose band misses the curve leaves it alone.
+    if (outline.isEmpty() || ! g.clipRegionIntersects (outline.getBounds().getSmallestIntegerContainer().expanded (1)))
+        return;
+
     g.setColour (juce::Colour (getColor (QuorlinIdentifiers::eqline.getText())));
-    g.strokePath (curvePath, juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.fillPath (outline);
 }
 
 void FrequencyView::paintBandDots (juce::Graphics& g)
@@ -385,8 +483,13 @@ void FrequencyView::paintBandDots (juce::Graphics& g)
         }
 
         const float radius = hovered ? 4.0f : 3.5f;
+        const juce::Rectangle<float> dot (point.x - radius, point.y - radius, 2.0f * radius, 2.0f * radius);
+
+        if (! g.clipRegionIntersects (dot.getSmallestIntegerContainer().expanded (1)))
+            continue;
+
         g.setColour (lineColour);
-        g.fillEllipse (point.x - radius, point.y - radius, 2.0f * radius, 2.0f * radius);
+        g.fillEllipse (dot);
     }
 }
 

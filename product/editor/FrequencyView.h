@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace hvk
@@ -149,6 +150,17 @@ private:
     /** The band's stored gain in dB; 0 when absent. */
     double bandGain (int band) const;
 
+    /** The spectrum's outline in view pixels from the records, when they or
+        the axes changed since it was last worked out. Under spectrumLock. */
+    void updateSpectrumPixels();
+
+    /** Asks for a repaint of only what a new spectrum frame changes. */
+    void repaintChangedSpectrum();
+
+    /** The band curve's outline as it is filled, made again when a band, the
+        hovered band, the size or the physical pixel scale has changed. */
+    const juce::Path& bandCurveOutline (float width, float pixelScale);
+
     void paintSpectrum (juce::Graphics& g, float width, float height);
     void paintBandCurve (juce::Graphics& g, float width, float height);
     void paintBandDots (juce::Graphics& g);
@@ -179,6 +191,22 @@ private:
     juce::Path spectrumPath;
     juce::Path curvePath;
     std::vector<CurveGap> curveGaps;
+
+    /** Set when the records or the axes changed: the outline in spectrumX
+        and spectrumY is worked out again before it is next used. */
+    bool spectrumPixelsStale = true;
+
+    /** From the outline's highest to its lowest point (view pixels) as last
+        asked to be shown; none until the first frame after a resize. */
+    std::optional<juce::Range<float>> shownSpectrumOutline;
+
+    /** The stroked band curve, kept from frame to frame: a spectrum frame
+        does not move it. */
+    juce::Path curveOutline;
+    bool curveOutlineStale = true;
+    float curveOutlineWidth = 0.0f;
+    float curveOutlineScale = 0.0f;
+    int curveOutlineHovered = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyView)
 };

@@ -45,7 +45,11 @@ namespace hvk
     {
         if (! cacheGrid || isPdfBeingWritten())
         {
-            renderGrid (g);
+            if (keepGridLayout && ! isPdfBeingWritten())
+                drawKeptGrid (g);
+            else
+                renderGrid (g);
+
             return;
         }
 
@@ -83,18 +87,57 @@ namespace hvk
 
     void GraphDisplay::renderGrid (juce::Graphics& g)
     {
+        // The records are laid out anew for this rendering (a PDF, an image):
+        // a kept layout no longer matches them.
+        gridLayoutFrame.reset();
         grid.clear();
         paintGrid (g);
         drawCollectedGrid (g);
     }
 
+    void GraphDisplay::drawKeptGrid (juce::Graphics& g)
+    {
+        const auto frame = gridFrameFor (g);
+        const auto sameFrame = [] (const GraphGrid::Frame& a, const GraphGrid::Frame& b) {
+            return a.width == b.width && a.height == b.height && a.labelWidth == b.labelWidth
+                   && a.pixelScale == b.pixelScale && a.background == b.background;
+        };
+
+        if (! (gridLayoutFrame.has_value() && sameFrame (*gridLayoutFrame, frame)))
+        {
+            grid.clear();
+            paintGrid (g);
+            gridLayoutFrame = frame;
+
+            labelGlyphs.clear();
+            labelGlyphs.reserve (grid.labels.size());
+
+            for (const auto& label : grid.labels)
+            {
+                auto& glyphs = labelGlyphs.emplace_back();
+                glyphs.addCurtailedLineOfText (fontRegular10(), label.text, 0.0f, 0.0f, label.area.getWidth(), false);
+                glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), label.area.getX(), label.area.getY(),
+                                      label.area.getWidth(), label.area.getHeight(), label.justification);
+            }
+        }
+
+        drawGridRecords (g, &labelGlyphs);
+    }
+
+    GraphGrid::Frame GraphDisplay::gridFrameFor (juce::Graphics& g) const
+    {
+        GraphGrid::Frame frame;
+        frame.width = static_cast<float> (getWidth());
+        frame.height = static_cast<float> (getHeight());
+        frame.labelWidth = labelWidth;
+        frame.pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        frame.background = schemeColour (colorid::dispbackground.getText());
+        return frame;
+    }
+
     void GraphDisplay::prepareGridFrame (juce::Graphics& g)
     {
-        grid.frame.width = static_cast<float> (getWidth());
-        grid.frame.height = static_cast<float> (getHeight());
-        grid.frame.labelWidth = labelWidth;
-        grid.frame.pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        grid.frame.background = schemeColour (colorid::dispbackground.getText());
+        grid.frame = gridFrameFor (g);
     }
 
     void GraphDisplay::drawGridLine (juce::Graphics& g, const DisplayAxis& axis, const juce::String& label,
@@ -112,6 +155,11 @@ namespace hvk
 
     void GraphDisplay::drawCollectedGrid (juce::Graphics& g)
     {
+        drawGridRecords (g, nullptr);
+    }
+
+    void GraphDisplay::drawGridRecords (juce::Graphics& g, const std::vector<juce::GlyphArrangement>* glyphs)
+    {
         paintBackground (g);
         drawBorder (g);
 
@@ -123,10 +171,15 @@ namespace hvk
 
         g.setFont (fontRegular10());
 
-        for (const auto& label : grid.labels)
+        for (size_t i = 0; i < grid.labels.size(); ++i)
         {
+            const auto& label = grid.labels[i];
             g.setColour (label.colour);
-            g.drawText (label.text, label.area, label.justification, false);
+
+            if (glyphs == nullptr || i >= glyphs->size())
+                g.drawText (label.text, label.area, label.justification, false);
+            else if (g.clipRegionIntersects (label.area.getSmallestIntegerContainer()))
+                (*glyphs)[i].draw (g);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 namespace hvk
 {
@@ -89,6 +90,17 @@ namespace hvk
             to have the grid rendered anew. */
         std::optional<juce::Image> gridImage;
 
+        /** With cacheGrid off: keep the laid-out grid, its labels' glyphs
+            included, from paint to paint, and lay it out again only when the
+            display's size, its label column, the pixel scale or the background
+            changes. For displays repainted often in small areas, where drawing
+            what lies in the area costs less than copying a whole grid image. */
+        bool keepGridLayout = false;
+
+        /** What the kept grid was laid out against; none until it is. Owners
+            that change their grid in any other way reset it. */
+        std::optional<GraphGrid::Frame> gridLayoutFrame;
+
         /** Width of the label column beside a vertical axis, in pixels. */
         float labelWidth = 15.0f;
 
@@ -122,8 +134,14 @@ namespace hvk
 
     private:
         void renderGrid (juce::Graphics& g);
+        void drawKeptGrid (juce::Graphics& g);
+        void drawGridRecords (juce::Graphics& g, const std::vector<juce::GlyphArrangement>* glyphs);
+        GraphGrid::Frame gridFrameFor (juce::Graphics& g) const;
         void drawBorder (juce::Graphics& g);
         juce::Rectangle<float> boundsInEditor() const;
+
+        /** The kept grid's labels, laid out as drawText would, one per label. */
+        std::vector<juce::GlyphArrangement> labelGlyphs;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphDisplay)
     };

@@ -607,6 +607,96 @@ TEST (FrequencyView, SpectrumCurveAndDotsMatchTheirReviewedImages)
     }
 }
 
+TEST (FrequencyView, ASpectrumFrameRepaintsEveryPixelItChangesAndLittleElse)
+{
+    /** Notes the areas the view asks to have repainted, as a window would. */
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            areas.add (juce::Rectangle<int> (0, 0, 525, 222));
+            return false;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            areas.add (area);
+            return false;
+        }
+        void releaseResources() override {}
+
+        juce::RectangleList<int> areas;
+    };
+
+    const auto scaled = [] (std::vector<hvk::SpectrumPoint> points, float factor, float offset) {
+        for (auto& point : points)
+            point.level = point.level * factor + offset;
+        return points;
+    };
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    auto spike = scaled (fixtureSpectrum (750), 0.0f, 0.5f);
+    spike[400].level = 35.0f;
+    auto wild = scaled (fixtureSpectrum (60), 1.0f, 0.0f);
+    wild[10].level = nan;
+    wild[20].frequency = std::numeric_limits<double>::infinity();
+
+    struct Frame
+    {
+        const char* what;
+        std::vector<hvk::SpectrumPoint> points;
+        bool mostlyLeftAlone; // repaints less than half the view
+    };
+
+    const Frame frames[] = {
+        { "a low spectrum", scaled (fixtureSpectrum (750), 0.1f, 0.0f), false },
+        { "low again", scaled (fixtureSpectrum (750), 0.12f, 0.2f), true },
+        { "a tall one", fixtureSpectrum (750), false },
+        { "low after tall", scaled (fixtureSpectrum (750), 0.1f, 0.0f), false },
+        { "one narrow peak", spike, false },
+        { "no records", {}, false },
+        { "no records again", {}, true },
+        { "records that are no numbers", wild, false },
+        { "low at last", scaled (fixtureSpectrum (750), 0.1f, 0.0f), false },
+    };
+
+    ViewInEditor v;
+    auto* recorder = new RepaintRecorder();
+    v.view->setCachedComponentImage (recorder); // the view owns it
+    auto analyzer = v.processor.pluginData.getChildWithName (QuorlinIdentifiers::analyzer);
+    auto screen = v.render();
+    int timestamp = 0;
+
+    for (const auto& frame : frames)
+    {
+        recorder->areas.clear();
+        v.publish (frame.points);
+        analyzer.setProperty (hvk::id::timestamp, ++timestamp, nullptr);
+
+        // The screen gets the newly painted picture in the areas asked for
+        // and keeps the old one elsewhere.
+        const auto painted = v.render();
+        {
+            juce::Graphics g (screen);
+            for (const auto& area : recorder->areas)
+            {
+                const juce::Graphics::ScopedSaveState state (g);
+                g.reduceClipRegion (area);
+                g.drawImageAt (painted, 0, 0);
+            }
+        }
+
+        EXPECT_EQ (testsupport::largestChannelDifference (screen, painted), 0) << frame.what;
+        EXPECT_FALSE (recorder->areas.isEmpty()) << frame.what;
+
+        if (frame.mostlyLeftAlone)
+        {
+            const auto bounds = recorder->areas.getBounds();
+            EXPECT_LT (bounds.getWidth() * bounds.getHeight(), 525 * 222 / 2) << frame.what;
+        }
+    }
+}
+
 TEST (FrequencyView, WithoutAnalyzerDataTheSpectrumIsAFlatBandFromLevelZero)
 {
     ViewInEditor v;

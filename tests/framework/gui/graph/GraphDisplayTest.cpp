@@ -145,6 +145,61 @@ TEST (GraphDisplay, TheCachedGridLooksLikeTheDirectOne)
     }
 }
 
+TEST (GraphDisplay, AKeptLayoutDrawsAsOneMadeAnewAndIsRedoneOnlyForANewFrame)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void (CountingDisplay&)> change;
+        float scale;
+        int gridLayouts; // so far
+    };
+
+    const Step steps[] = {
+        { "first paint", [] (CountingDisplay&) {}, 1.0f, 1 },
+        { "painted again", [] (CountingDisplay&) {}, 1.0f, 1 },
+        { "moved", [] (CountingDisplay& d) { d.setTopLeftPosition (10, 20); }, 1.0f, 1 },
+        { "at scale 2", [] (CountingDisplay&) {}, 2.0f, 2 },
+        { "kept at scale 2", [] (CountingDisplay&) {}, 2.0f, 2 },
+        { "one pixel wider", [] (CountingDisplay& d) { d.setSize (301, 200); }, 2.0f, 3 },
+        { "a wider label column", [] (CountingDisplay& d) { d.labelWidth = 20.0f; }, 2.0f, 4 },
+        { "dropped by its owner", [] (CountingDisplay& d) { d.gridLayoutFrame.reset(); }, 2.0f, 5 },
+        { "after a PDF laid out its own", [] (CountingDisplay& d) {
+             const hvk::ScopedPdfSnapshot snapshot;
+             paintAt (d, 1.0f);
+         },
+          2.0f, 7 },
+    };
+
+    CountingDisplay kept;
+    kept.cacheGrid = false;
+    kept.keepGridLayout = true;
+    CountingDisplay direct;
+    direct.cacheGrid = false;
+
+    for (const auto& step : steps)
+    {
+        step.change (kept);
+        step.change (direct);
+        const auto fromKept = paintAt (kept, step.scale);
+        EXPECT_EQ (kept.gridLayouts, step.gridLayouts) << step.what;
+        EXPECT_EQ (testsupport::largestChannelDifference (fromKept, paintAt (direct, step.scale)), 0) << step.what;
+    }
+
+    // Labels and lines outside a repainted area are left alone; inside it
+    // they are drawn as in a whole paint.
+    juce::Image partial (juce::Image::ARGB, 301, 200, true);
+    {
+        juce::Graphics g (partial);
+        g.fillAll (juce::Colours::red);
+        g.reduceClipRegion (0, 100, 301, 100);
+        kept.paint (g);
+    }
+    const auto whole = paintAt (kept, 1.0f);
+    EXPECT_EQ (partial.getPixelAt (150, 50), juce::Colour (juce::Colours::red));
+    EXPECT_EQ (testsupport::largestChannelDifference (partial.getClippedImage ({ 0, 100, 301, 100 }), whole.getClippedImage ({ 0, 100, 301, 100 })), 0);
+}
+
 TEST (GraphDisplay, WheelGesturesGoToTheTargetOfTheirMainDirection)
 {
     struct WheelTarget : juce::Component
