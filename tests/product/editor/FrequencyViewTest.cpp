@@ -585,10 +585,12 @@ TEST (FrequencyView, ChangesFromAnotherThreadArriveOnTheMessageThread)
 
     // Nothing touched the view on the host's thread.
     EXPECT_FLOAT_EQ (v.view->bandValues[band2k].gain, 0.0f);
+    EXPECT_TRUE (v.view->spectrumPoints.empty());
 
-    EXPECT_TRUE (hvk::test::pumpMessagesUntil ([&] { return v.view->bandValues[band2k].gain == 9.0f; }));
+    // The processor's own analyzer may publish a frame of its own while the
+    // loop runs, so the spectrum is checked for having arrived, not for its size.
+    EXPECT_TRUE (hvk::test::pumpMessagesUntil ([&] { return v.view->bandValues[band2k].gain == 9.0f && ! v.view->spectrumPoints.empty(); }));
     EXPECT_FLOAT_EQ (v.dot (band2k).y, v.view->bandGainAxis.valueToPixel (9.0));
-    EXPECT_EQ (v.view->spectrumPoints.size(), points.size());
 }
 
 //==============================================================================
