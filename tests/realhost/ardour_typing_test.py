@@ -44,6 +44,9 @@ UNDO_AND_REDO = (424.0, 5.0, 40.0, 16.0)
 HOST_BYPASS_FROM_RIGHT = 69
 HOST_BYPASS_ABOVE_EDITOR = 17
 
+# ardour7-lua takes a few seconds for the session.
+SESSION_TIMEOUT = 90.0
+
 # How long a change that should not happen is given to show itself.
 SETTLE = 1.0
 
@@ -54,6 +57,8 @@ SAME_LOOK = 6.0
 
 
 CREATE_SESSION = r"""
+-- How far it came, in its log even when it hangs.
+local function say (text) print (text) io.stdout:flush () end
 AudioEngine:set_backend ("JACK", "", "")
 local session = create_session (arg[1], "typing", 48000)
 local tracks = session:new_audio_track (2, 2, nil, 1, "Audio", ARDOUR.PresentationInfo.max_order,
@@ -61,8 +66,11 @@ local tracks = session:new_audio_track (2, 2, nil, 1, "Audio", ARDOUR.Presentati
 local plugin = ARDOUR.LuaAPI.new_plugin (session, arg[2], ARDOUR.PluginType[arg[3]], "")
 assert (not plugin:isnil (), "no plug-in " .. arg[2])
 assert (tracks:front ():add_processor_by_index (plugin, 0, nil, true) == 0)
+say ("plug-in added")
 session:save_state ("", false, false, false, false, false)
+say ("session saved")
 close_session ()
+say ("session closed")
 """
 
 ENGINE_STATE = """<?xml version="1.0" encoding="UTF-8"?>
@@ -122,11 +130,14 @@ class ArdourSession(Session):
         script = os.path.join(self.home, "create.lua")
         with open(script, "w") as f:
             f.write(CREATE_SESSION)
-        result = subprocess.run(["ardour7-lua", script, folder, self.uri, self.plugin_type],
-                                env=self.env, capture_output=True, text=True, timeout=120)
+        maker = self.start("ardour7-lua", ["ardour7-lua", script, folder, self.uri, self.plugin_type])
+        try:
+            maker.wait(timeout=SESSION_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("ardour7-lua did not end (its log says how far it came)")
         path = os.path.join(folder, "typing.ardour")
-        if result.returncode != 0 or not os.path.isfile(path):
-            raise Failure("ardour7-lua made no session:\n" + result.stdout + result.stderr)
+        if maker.returncode != 0 or not os.path.isfile(path):
+            raise Failure("ardour7-lua made no session")
         self.open_plugin_window_with_session(path)
         return path
 
