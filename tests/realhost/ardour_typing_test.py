@@ -108,12 +108,18 @@ class ArdourSession(Session):
         """What a first start would ask, answered beforehand."""
         os.makedirs(self.config)
         open(os.path.join(self.config, ".a7"), "w").close()
-        options = ""
+        # Ardour connects new tracks and busses to the sound card from a
+        # thread of its own; under load that thread and a plug-in added at
+        # the same moment have been seen to wait for each other for good.
+        # The test needs no connections.
+        options = ('<Option name="auto-connect-standard-busses" value="0"/>'
+                   '<Option name="input-auto-connect" value=""/>'
+                   '<Option name="output-auto-connect" value=""/>')
         if self.plugin_type == "VST3":
             # Ardour looks for VST3 bundles only along its own path, and a
             # session made without its window finds only bundles its scanner
             # has indexed already.
-            options = '<Option name="plugin-path-vst3" value="%s"/>' % self.bundle_folder
+            options += '<Option name="plugin-path-vst3" value="%s"/>' % self.bundle_folder
             scanner_env = dict(self.env)
             scanner_env["LD_LIBRARY_PATH"] = ARDOUR_LIBRARIES
             bundles = [os.path.join(self.bundle_folder, name) for name in os.listdir(self.bundle_folder)
