@@ -9,7 +9,9 @@ a knob's pop-up and a band's pop-up. The check reads the saved preset files,
 so it does not depend on what the host reports.
 
 Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
-(host: jalv.gtk3, the default, or jalv.qt5)
+(host: jalv.gtk3, the default, or jalv.qt5; jalv.qt5 embeds the editor
+through suil's X11-in-Qt5 module, which loads only with libQt5X11Extras, and
+leaves its window empty otherwise)
 """
 
 import os
