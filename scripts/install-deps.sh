@@ -14,7 +14,7 @@ packages=(
     libspeexdsp-dev libboost-dev libfftw3-dev libcairo2-dev libexpat1-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth poppler-utils valgrind
-    python3 jalv jackd2 openbox xdotool x11-utils x11-apps
+    python3 jalv libqt5x11extras5 ardour jackd2 openbox xdotool x11-utils x11-apps
     clang-format-14
 )
 

@@ -9,7 +9,9 @@ a knob's pop-up and a band's pop-up. The check reads the saved preset files,
 so it does not depend on what the host reports.
 
 Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
-(host: jalv.gtk3, the default, or jalv.qt5)
+(host: jalv.gtk3, the default, or jalv.qt5; jalv.qt5 embeds the editor
+through suil's X11-in-Qt5 module, which loads only with libQt5X11Extras, and
+leaves its window empty otherwise)
 """
 
 import os
@@ -23,14 +25,21 @@ import time
 
 TIMEOUT = 30.0
 
-# Where things are in the editor, in pixels of a 1000-pixel-wide plug-in
-# window; the editor scales with its window, so positions scale with it.
-REFERENCE_WIDTH = 1000.0
-GAIN_KNOB = (99, 195)
-THIRD_BAND = (517, 358)         # the 62.5 Hz band, flat at 0 dB
-PRESET_NAME = (699, 39)
-MENU_ITEM_HEIGHT = 54           # the preset menu's rows
+# Exit code for "a program this test needs is not installed": ctest reports
+# the test as skipped (SKIP_RETURN_CODE).
+MISSING_PROGRAM = 77
+
+# Where things are in the editor, in the units of its design size. The
+# editor fills its window by scaling its design evenly until it covers both
+# sides (cutting off what overhangs), so a place on screen is the window's
+# corner plus the design position times that scale.
+DESIGN_SIZE = (600.0, 250.0)
+GAIN_KNOB = (36.7, 72.2)
+THIRD_BAND = (191.5, 132.6)     # the 62.5 Hz band, flat at 0 dB
+PRESET_NAME = (258.9, 14.4)
+MENU_ITEM_HEIGHT = 20.0         # the preset menu's rows
 ACTIONS_BELOW_SAVE = 3          # import, export, manage
+SHEET_PART = (118.5, 0.0, 37.0, 55.5)   # left of the sheet, where the menu never is
 
 
 class Failure(Exception):
@@ -191,14 +200,16 @@ class Session:
 
 
 class EditorDriver:
-    def __init__(self, session, top):
+    def __init__(self, session, top, minimum_width=200):
+        """minimum_width: the plug-in's window is taken once it is at least
+        that wide (pixels), so a resize asked for beforehand has landed."""
         self.session = session
         def resized_window():
             window = session.plugin_window(top)
-            return window if window and window[2] >= 0.9 * REFERENCE_WIDTH else None
+            return window if window and window[2] >= minimum_width else None
 
         self.x, self.y, self.width, height = wait_for("the plug-in's window", resized_window)
-        self.scale = self.width / REFERENCE_WIDTH
+        self.scale = max(self.width / DESIGN_SIZE[0], height / DESIGN_SIZE[1])
 
         # The editor lays itself out after the window's resize: wait until
         # what it shows stays the same across two looks.
@@ -240,8 +251,9 @@ class EditorDriver:
         save_y = int(values["Y"]) + int(values["HEIGHT"]) - (ACTIONS_BELOW_SAVE + 0.5) * row
         # The sheet opens over the top middle of the editor; its left part
         # lies where the menu never is.
-        sheet_part = (int(self.x + (REFERENCE_WIDTH / 2 - 180) * self.scale), self.y,
-                      int(100 * self.scale), int(150 * self.scale))
+        left, top, width, height = SHEET_PART
+        sheet_part = (int(self.x + left * self.scale), int(self.y + top * self.scale),
+                      int(width * self.scale), int(height * self.scale))
         before = self.session.region_pixels(*sheet_part)
         self.session.click(int(values["X"]) + int(values["WIDTH"]) // 2, save_y)
         wait_for("the save sheet", lambda: self.session.region_pixels(*sheet_part) != before)
@@ -266,7 +278,7 @@ def main():
     for tool in ("Xvfb", "openbox", "jackd", "jack_lsp", host, "xdotool", "xwininfo", "xprop", "xwd"):
         if shutil.which(tool) is None:
             print("missing program: " + tool)
-            return 1
+            return MISSING_PROGRAM
 
     session = Session(bundle_folder, uri, host)
     presets = os.path.join(session.home, ".config", "Havelund", "com.havelund.quorlin", "Presets")
@@ -275,7 +287,7 @@ def main():
         session.start_window_manager()
         session.start_audio()
         top = session.start_host()
-        editor = EditorDriver(session, top)
+        editor = EditorDriver(session, top, minimum_width=900)
 
         first = editor.save_preset("typed at once", presets)
         print("saved " + first)

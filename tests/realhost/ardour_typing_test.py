@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""The built plug-in in Ardour, driven as a user would: Ardour under its own
+Xvfb with openbox, audio from jackd's dummy driver, keys and clicks from
+xdotool. Every service starts here and stops at the end; HOME is a
+temporary folder.
+
+Ardour is prepared so that it asks nothing: its configuration folder holds
+the mark of an earlier start, the audio system (the running jackd) and the
+answer to its memory warning; the session is made beforehand by ardour7-lua
+with one track holding the plug-in, and names the plug-in's window as open,
+so Ardour opens it with the session.
+
+Typing must reach the editor's fields, as in jalv: the save sheet's name
+typed at once, a knob's pop-up and a band's pop-up. The check reads the
+saved preset files, so it does not depend on what the host reports. Then
+the enable switch: its click sticks, Ctrl+Z takes it back, and Ardour's own
+bypass shows on it without leaving an undo step; these checks compare what
+the screen shows of the switch and of the undo and redo buttons.
+
+Usage: ardour_typing_test.py <folder holding the bundle> <plug-in id> [LV2|VST3]
+(the id is the LV2 URI, or the VST3's name as Ardour lists it)
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ElementTree
+
+from jalv_typing_test import (EditorDriver, Failure, GAIN_KNOB, MISSING_PROGRAM, Session, THIRD_BAND,
+                              attribute, wait_for)
+
+ARDOUR_LIBRARIES = "/usr/lib/ardour7"
+VST3_SCANNER = os.path.join(ARDOUR_LIBRARIES, "ardour-vst3-scanner")
+
+# Parts of the editor whose look the test compares, in design units
+# (left, top, width, height).
+ENABLE_SWITCH = (578.0, 5.0, 16.0, 16.0)
+UNDO_AND_REDO = (424.0, 5.0, 40.0, 16.0)
+
+# Ardour's own bypass button sits in the bar above the plug-in, packed to its
+# right end: its centre in pixels left of that end and above the editor.
+HOST_BYPASS_FROM_RIGHT = 69
+HOST_BYPASS_ABOVE_EDITOR = 17
+
+# ardour7-lua takes a few seconds for the session.
+SESSION_TIMEOUT = 90.0
+
+# How long a change that should not happen is given to show itself.
+SETTLE = 1.0
+
+# Two looks of a part are the same when their bytes differ by less than this
+# on average: redrawn edges differ a little from one drawing to the next,
+# while the switch's two states differ in colour over most of it.
+SAME_LOOK = 6.0
+
+
+CREATE_SESSION = r"""
+-- How far it came, in its log even when it hangs.
+local function say (text) print (text) io.stdout:flush () end
+AudioEngine:set_backend ("JACK", "", "")
+local session = create_session (arg[1], "typing", 48000)
+local tracks = session:new_audio_track (2, 2, nil, 1, "Audio", ARDOUR.PresentationInfo.max_order,
+                                        ARDOUR.TrackMode.Normal, true)
+local plugin = ARDOUR.LuaAPI.new_plugin (session, arg[2], ARDOUR.PluginType[arg[3]], "")
+assert (not plugin:isnil (), "no plug-in " .. arg[2])
+assert (tracks:front ():add_processor_by_index (plugin, 0, nil, true) == 0)
+say ("plug-in added")
+session:save_state ("", false, false, false, false, false)
+say ("session saved")
+close_session ()
+say ("session closed")
+"""
+
+ENGINE_STATE = """<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>%s</Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="48000"
+               buffer-size="256" n-periods="2" input-latency="0" output-latency="0" lm-input=""
+               lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+"""
+
+
+def same(first, second):
+    return len(first) == len(second) and \
+        sum(abs(a - b) for a, b in zip(first, second)) < SAME_LOOK * len(first)
+
+
+class ArdourSession(Session):
+    def __init__(self, bundle_folder, plugin_id, plugin_type):
+        super().__init__(bundle_folder, plugin_id, "ardour")
+        self.plugin_type = plugin_type
+        if plugin_type != "LV2":
+            del self.env["LV2_PATH"]
+        self.config = os.path.join(self.env["XDG_CONFIG_HOME"], "ardour7")
+
+    def prepare_configuration(self):
+        """What a first start would ask, answered beforehand."""
+        os.makedirs(self.config)
+        open(os.path.join(self.config, ".a7"), "w").close()
+        # Ardour connects new tracks and busses to the sound card from a
+        # thread of its own; under load that thread and a plug-in added at
+        # the same moment have been seen to wait for each other for good.
+        # The test needs no connections.
+        options = ('<Option name="auto-connect-standard-busses" value="0"/>'
+                   '<Option name="input-auto-connect" value=""/>'
+                   '<Option name="output-auto-connect" value=""/>')
+        if self.plugin_type == "VST3":
+            # Ardour looks for VST3 bundles only along its own path, and a
+            # session made without its window finds only bundles its scanner
+            # has indexed already.
+            options += '<Option name="plugin-path-vst3" value="%s"/>' % self.bundle_folder
+            scanner_env = dict(self.env)
+            scanner_env["LD_LIBRARY_PATH"] = ARDOUR_LIBRARIES
+            bundles = [os.path.join(self.bundle_folder, name) for name in os.listdir(self.bundle_folder)
+                       if name.endswith(".vst3")]
+            subprocess.run([VST3_SCANNER, "--quiet"] + bundles, env=scanner_env, check=True,
+                           capture_output=True, timeout=120)
+        with open(os.path.join(self.config, "config"), "w") as f:
+            f.write(ENGINE_STATE % options)
+        with open(os.path.join(self.config, "instant.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<instant><no-memory-warning/></instant>\n')
+
+    def create_session(self):
+        folder = os.path.join(self.home, "session")
+        script = os.path.join(self.home, "create.lua")
+        with open(script, "w") as f:
+            f.write(CREATE_SESSION)
+        maker = self.start("ardour7-lua", ["ardour7-lua", script, folder, self.uri, self.plugin_type])
+        try:
+            maker.wait(timeout=SESSION_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("ardour7-lua did not end (its log says how far it came)")
+        path = os.path.join(folder, "typing.ardour")
+        if maker.returncode != 0 or not os.path.isfile(path):
+            raise Failure("ardour7-lua made no session")
+        self.open_plugin_window_with_session(path)
+        return path
+
+    def open_plugin_window_with_session(self, path):
+        """Ardour reopens the plug-in windows a session names as open."""
+        tree = ElementTree.parse(path)
+        root = tree.getroot()
+        for route in root.iter("Route"):
+            for processor in route.iter("Processor"):
+                if processor.get("unique-id") == self.uri or processor.get("name") == "Quorlin":
+                    extra = root.find("Extra")
+                    if extra is None:
+                        extra = ElementTree.SubElement(root, "Extra")
+                    ui = extra.find("UI")
+                    if ui is None:
+                        ui = ElementTree.SubElement(extra, "UI")
+                    ElementTree.SubElement(ui, "Window", {
+                        "name": "P-%s-%s" % (route.get("id"), processor.get("id")),
+                        "visible": "1", "x-off": "40", "y-off": "40", "x-size": "-1", "y-size": "-1",
+                        "custom-ui": "1"})
+                    tree.write(path, encoding="UTF-8", xml_declaration=True)
+                    return
+        raise Failure("the session holds no plug-in")
+
+    def start_ardour(self, session_path):
+        host = self.start("ardour", ["ardour", "--no-announcements", "--no-splash", session_path])
+
+        def window_while_running():
+            if host.poll() is not None:
+                raise Failure("ardour ended with %d" % host.returncode)
+            return self.find_window(r"Quorlin \(by Havelund\)")
+
+        top = wait_for("the plug-in's window", window_while_running, timeout=90)
+        self.run(["xdotool", "windowmove", "--sync", top, "40", "40"])
+        return top
+
+
+class ArdourEditorDriver(EditorDriver):
+    def look(self, part):
+        """The screen's bytes over a part of the editor, with the pointer
+        away from it so that no hover look is part of them."""
+        location = self.session.output(["xdotool", "getmouselocation", "--shell"]).split()
+        if "X=0" not in location or "Y=0" not in location:
+            # (--sync waits for a move, so it is kept for a real one.)
+            self.session.run(["xdotool", "mousemove", "--sync", "0", "0"])
+            time.sleep(0.3)
+        left, top, width, height = part
+        return self.session.region_pixels(int(self.x + left * self.scale), int(self.y + top * self.scale),
+                                          max(1, int(width * self.scale)), max(1, int(height * self.scale)))
+
+    def click_part(self, part):
+        left, top, width, height = part
+        self.session.click(*self.at((left + width / 2, top + height / 2)))
+
+    def click_host_bypass(self):
+        self.session.click(self.x + self.width - HOST_BYPASS_FROM_RIGHT, self.y - HOST_BYPASS_ABOVE_EDITOR)
+
+    def check_enable_switch(self, shared_bypass):
+        """The switch's click sticks and Ctrl+Z takes it back; Ardour's bypass
+        shows on the switch and leaves no undo step (a new step would end
+        the redo that Ctrl+Z made possible).
+
+        shared_bypass: Ardour's bypass is the plug-in's own bypass parameter
+        (VST3), so a click on the switch during it ends it. Otherwise
+        (LV2's "enabled" port) a click during it changes nothing."""
+        on = self.look(ENABLE_SWITCH)
+        self.click_part(ENABLE_SWITCH)
+        wait_for("the enable switch to show off", lambda: not same(self.look(ENABLE_SWITCH), on))
+        off = self.look(ENABLE_SWITCH)
+        time.sleep(SETTLE)
+        if not same(self.look(ENABLE_SWITCH), off):
+            raise Failure("the enable switch's click did not stick")
+
+        self.session.run(["xdotool", "key", "ctrl+z"])
+        wait_for("Ctrl+Z to switch the plug-in on again", lambda: same(self.look(ENABLE_SWITCH), on))
+        history = self.look(UNDO_AND_REDO)
+
+        self.click_host_bypass()
+        wait_for("the enable switch to show Ardour's bypass", lambda: same(self.look(ENABLE_SWITCH), off))
+        self.click_host_bypass()
+        wait_for("the enable switch to show the end of Ardour's bypass", lambda: same(self.look(ENABLE_SWITCH), on))
+        if not same(self.look(UNDO_AND_REDO), history):
+            raise Failure("Ardour's bypass left an undo step")
+
+        self.click_host_bypass()
+        wait_for("the enable switch to show Ardour's bypass again", lambda: same(self.look(ENABLE_SWITCH), off))
+        self.click_part(ENABLE_SWITCH)
+        if shared_bypass:
+            wait_for("the click to end Ardour's bypass", lambda: same(self.look(ENABLE_SWITCH), on))
+            # Ardour heard it: its button bypasses once more.
+            self.click_host_bypass()
+            wait_for("Ardour's bypass after the click", lambda: same(self.look(ENABLE_SWITCH), off))
+        else:
+            time.sleep(SETTLE)
+            if not same(self.look(ENABLE_SWITCH), off):
+                raise Failure("a click on the enable switch changed it while Ardour bypasses the plug-in")
+            if not same(self.look(UNDO_AND_REDO), history):
+                raise Failure("the click during Ardour's bypass left an undo step")
+        self.click_host_bypass()
+        wait_for("the enable switch to show the end of Ardour's bypass", lambda: same(self.look(ENABLE_SWITCH), on))
+
+
+def main():
+    bundle_folder, plugin_id = os.path.abspath(sys.argv[1]), sys.argv[2]
+    plugin_type = sys.argv[3] if len(sys.argv) > 3 else "LV2"
+    for tool in ("Xvfb", "openbox", "jackd", "jack_lsp", "ardour", "ardour7-lua", "xdotool",
+                 "xwininfo", "xprop", "xwd"):
+        if shutil.which(tool) is None:
+            print("missing program: " + tool)
+            return MISSING_PROGRAM
+    if plugin_type == "VST3" and not os.access(VST3_SCANNER, os.X_OK):
+        print("missing program: " + VST3_SCANNER)
+        return MISSING_PROGRAM
+
+    session = ArdourSession(bundle_folder, plugin_id, plugin_type)
+    presets = os.path.join(session.home, ".config", "Havelund", "com.havelund.quorlin", "Presets")
+    try:
+        session.start_display()
+        session.start_window_manager()
+        session.start_audio()
+        session.prepare_configuration()
+        top = session.start_ardour(session.create_session())
+        editor = ArdourEditorDriver(session, top)
+
+        first = editor.save_preset("typed at once", presets)
+        print("saved " + first)
+
+        editor.double_click(GAIN_KNOB)
+        session.type_and_return("-3")
+        editor.double_click(THIRD_BAND)
+        session.type_and_return("7")
+
+        second = editor.save_preset("typed values", presets)
+        for name, expected in (("gain", -3.0), ("gain62", 7.0)):
+            wait_for("%s = %g in the saved preset" % (name, expected),
+                     lambda: attribute(second, name) == expected, timeout=5)
+        print("typed values saved in " + second)
+
+        editor.check_enable_switch(shared_bypass=plugin_type == "VST3")
+        print("the enable switch follows clicks, Ctrl+Z and Ardour's bypass")
+        return 0
+    except (Failure, subprocess.SubprocessError) as error:
+        print("FAILED: %s" % error)
+        session.save_screen(os.path.join(os.getcwd(), "realhost-ardour-failure.xwd"))
+        session.print_logs()
+        return 1
+    finally:
+        session.stop()
+        shutil.rmtree(session.home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
