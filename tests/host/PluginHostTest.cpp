@@ -1,5 +1,6 @@
 // Loads the built plug-in bundles the way a host does, through JUCE's own
 // hosting classes, and drives them through prepare, processing and teardown.
+#include "host/HostedRender.h"
 #include "host/PluginHost.h"
 #include "support/ExpectedParameters.h"
 
@@ -258,6 +259,43 @@ TEST_P (PluginHostTest, StateCarriesEveryParameterIntoAFreshInstance)
     }
 
     restored->releaseResources();
+}
+
+TEST_P (PluginHostTest, AStateRestoredJustBeforeTheInstanceIsMadeAgainReachesTheHostInFull)
+{
+    using namespace quorlin::test;
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareHosted (*plugin, 48000.0, 512);
+    settle (*plugin, 512);
+
+    const auto startValues = ownValues (*plugin, GetParam());
+    juce::MemoryBlock startState;
+    plugin->getStateInformation (startState);
+
+    // The host shows values away from the start-up ones first.
+    for (int i = resolutionParam; i < numOwnParams; ++i)
+        if (auto* param = ownParameter (*plugin, GetParam(), i))
+            param->setValue (std::fmod (startValues[(size_t) i] + 0.37f, 1.0f));
+
+    settle (*plugin, 512);
+    settle (*plugin, 512);
+    ASSERT_NE (ownValues (*plugin, GetParam()), startValues);
+
+    // Restored and prepared before any block: JUCE's LV2 host makes the
+    // instance anew here, from the state it reads back, and the new instance
+    // starts on the very values the state holds.
+    plugin->setStateInformation (startState.getData(), (int) startState.getSize());
+    prepareHosted (*plugin, 48000.0, 512);
+    settle (*plugin, 512);
+    settle (*plugin, 512);
+
+    const auto shown = ownValues (*plugin, GetParam());
+    for (int i = 0; i < numOwnParams; ++i)
+        EXPECT_NEAR (shown[(size_t) i], startValues[(size_t) i], 1.0e-4f) << "parameter " << i;
+
+    plugin->releaseResources();
 }
 
 TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)
