@@ -298,6 +298,51 @@ TEST_P (PluginHostTest, AStateRestoredJustBeforeTheInstanceIsMadeAgainReachesThe
     plugin->releaseResources();
 }
 
+// Both formats' hosts start from their own idea of a new instance's values;
+// an instance made from a user's own Init preset must correct it.
+TEST (PluginHostFreshInstance, ShowsTheHostTheValuesOfTheUsersInitPresetInEveryFormat)
+{
+    using namespace quorlin::test;
+
+    juce::String error;
+    auto first = loadQuorlin (PluginFormatKind::vst3, error);
+    ASSERT_NE (first, nullptr) << error;
+    const auto startValues = ownValues (*first, PluginFormatKind::vst3);
+    first.reset();
+
+    // The first instance wrote the Init preset; the user saves another gain into it.
+    const auto initFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("Havelund/com.havelund.quorlin/Presets/Init.qrlnpreset");
+    ASSERT_TRUE (initFile.existsAsFile());
+    const auto original = initFile.loadFileAsString();
+    const juce::ScopeGuard restoreInit { [&] { initFile.replaceWithText (original); } };
+
+    auto xml = juce::parseXML (original);
+    ASSERT_NE (xml, nullptr);
+    auto* params = xml->getChildByName ("params");
+    ASSERT_NE (params, nullptr);
+    params->setAttribute ("gain", 4.5);
+    ASSERT_TRUE (xml->writeTo (initFile));
+
+    std::vector<std::vector<float>> shown;
+
+    for (const auto kind : { PluginFormatKind::vst3, PluginFormatKind::lv2 })
+    {
+        auto plugin = loadQuorlin (kind, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        prepareHosted (*plugin, 48000.0, 512);
+        settle (*plugin, 512);
+        settle (*plugin, 512);
+        shown.push_back (ownValues (*plugin, kind));
+        plugin->releaseResources();
+    }
+
+    EXPECT_GT (std::abs (shown[0][(size_t) gainParam] - startValues[(size_t) gainParam]), 0.01f);
+
+    for (int i = 0; i < numOwnParams; ++i)
+        EXPECT_NEAR (shown[1][(size_t) i], shown[0][(size_t) i], 1.0e-4f) << "parameter " << i;
+}
+
 TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)
 {
     auto plugin = load();
