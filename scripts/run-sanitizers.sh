@@ -154,10 +154,15 @@ classify_tsan_reports() {
 }
 
 # The LV2 wrapper source the LV2 plug-in target compiled, from the compiler's
-# dependency file; empty when none is found.
+# dependency file; empty when none is found. The file names a path relative
+# to the build folder when ccache rewrote the compiler's paths (base_dir):
+# that one is made absolute, or it would be read from wherever this runs.
 compiled_lv2_wrapper_source() {
-    find "$1" -path '*_LV2.dir/*' -name 'juce_audio_plugin_client_LV2.cpp.o.d' -print0 | xargs -0 -r cat |
-        tr ' \\' '\n\n' | grep -m1 'LV2/juce_LV2_Client.cpp$' || true
+    local source
+    source=$(find "$1" -path '*_LV2.dir/*' -name 'juce_audio_plugin_client_LV2.cpp.o.d' -print0 | xargs -0 -r cat |
+        tr ' \\' '\n\n' | grep -m1 'LV2/juce_LV2_Client.cpp$' || true)
+    [[ -z "$source" || "$source" == /* ]] || source="$1/$source"
+    printf '%s\n' "$source"
 }
 
 # Sums the "Matched N suppressions" lists TSan prints at exit, per entry.

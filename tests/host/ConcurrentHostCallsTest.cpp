@@ -362,12 +362,7 @@ namespace
             plugin->setStateInformation (state.getData(), (int) state.getSize());
             settleUntilValues (*plugin, values);
 
-            // Left out for LV2 until it is understood: after instances were
-            // re-created many times, JUCE's LV2 host now and then goes on
-            // showing an older value of a parameter whose restored value is
-            // its default.
-            if (GetParam() == PluginFormatKind::vst3)
-                expectValues (*plugin, values, "after the last restore");
+            expectValues (*plugin, values, "after the last restore");
 
             plugin->releaseResources();
             plugin.reset();

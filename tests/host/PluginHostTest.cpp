@@ -1,5 +1,6 @@
 // Loads the built plug-in bundles the way a host does, through JUCE's own
 // hosting classes, and drives them through prepare, processing and teardown.
+#include "host/HostedRender.h"
 #include "host/PluginHost.h"
 #include "support/ExpectedParameters.h"
 
@@ -258,6 +259,88 @@ TEST_P (PluginHostTest, StateCarriesEveryParameterIntoAFreshInstance)
     }
 
     restored->releaseResources();
+}
+
+TEST_P (PluginHostTest, AStateRestoredJustBeforeTheInstanceIsMadeAgainReachesTheHostInFull)
+{
+    using namespace quorlin::test;
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareHosted (*plugin, 48000.0, 512);
+    settle (*plugin, 512);
+
+    const auto startValues = ownValues (*plugin, GetParam());
+    juce::MemoryBlock startState;
+    plugin->getStateInformation (startState);
+
+    // The host shows values away from the start-up ones first.
+    for (int i = resolutionParam; i < numOwnParams; ++i)
+        if (auto* param = ownParameter (*plugin, GetParam(), i))
+            param->setValue (std::fmod (startValues[(size_t) i] + 0.37f, 1.0f));
+
+    settle (*plugin, 512);
+    settle (*plugin, 512);
+    ASSERT_NE (ownValues (*plugin, GetParam()), startValues);
+
+    // Restored and prepared before any block: JUCE's LV2 host makes the
+    // instance anew here, from the state it reads back, and the new instance
+    // starts on the very values the state holds.
+    plugin->setStateInformation (startState.getData(), (int) startState.getSize());
+    prepareHosted (*plugin, 48000.0, 512);
+    settle (*plugin, 512);
+    settle (*plugin, 512);
+
+    const auto shown = ownValues (*plugin, GetParam());
+    for (int i = 0; i < numOwnParams; ++i)
+        EXPECT_NEAR (shown[(size_t) i], startValues[(size_t) i], 1.0e-4f) << "parameter " << i;
+
+    plugin->releaseResources();
+}
+
+// Both formats' hosts start from their own idea of a new instance's values;
+// an instance made from a user's own Init preset must correct it.
+TEST (PluginHostFreshInstance, ShowsTheHostTheValuesOfTheUsersInitPresetInEveryFormat)
+{
+    using namespace quorlin::test;
+
+    juce::String error;
+    auto first = loadQuorlin (PluginFormatKind::vst3, error);
+    ASSERT_NE (first, nullptr) << error;
+    const auto startValues = ownValues (*first, PluginFormatKind::vst3);
+    first.reset();
+
+    // The first instance wrote the Init preset; the user saves another gain into it.
+    const auto initFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("Havelund/com.havelund.quorlin/Presets/Init.qrlnpreset");
+    ASSERT_TRUE (initFile.existsAsFile());
+    const auto original = initFile.loadFileAsString();
+    const juce::ScopeGuard restoreInit { [&] { initFile.replaceWithText (original); } };
+
+    auto xml = juce::parseXML (original);
+    ASSERT_NE (xml, nullptr);
+    auto* params = xml->getChildByName ("params");
+    ASSERT_NE (params, nullptr);
+    params->setAttribute ("gain", 4.5);
+    ASSERT_TRUE (xml->writeTo (initFile));
+
+    std::vector<std::vector<float>> shown;
+
+    for (const auto kind : { PluginFormatKind::vst3, PluginFormatKind::lv2 })
+    {
+        auto plugin = loadQuorlin (kind, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        prepareHosted (*plugin, 48000.0, 512);
+        settle (*plugin, 512);
+        settle (*plugin, 512);
+        shown.push_back (ownValues (*plugin, kind));
+        plugin->releaseResources();
+    }
+
+    EXPECT_GT (std::abs (shown[0][(size_t) gainParam] - startValues[(size_t) gainParam]), 0.01f);
+
+    for (int i = 0; i < numOwnParams; ++i)
+        EXPECT_NEAR (shown[1][(size_t) i], shown[0][(size_t) i], 1.0e-4f) << "parameter " << i;
 }
 
 TEST_P (PluginHostTest, ProcessesAudioAtCommonRatesAndBlockSizes)
