@@ -181,8 +181,13 @@ run_one_tsan_test() {
     mkdir -p "$logdir"
     start=$(date +%s)
     # Reports are counted from the logs: the exit status stays the test's own.
+    # The test runs in a session of its own, ended afterwards: a child that
+    # JUCE forks for a desktop query can deadlock inside TSan's allocator
+    # before it execs, and would spin on after the test has passed.
     out=$(cd "$dir" && TSAN_OPTIONS="suppressions=$suppressions log_path=$logdir/tsan exitcode=0 halt_on_error=0 second_deadlock_stack=1 history_size=4 print_suppressions=1" \
+        setsid --wait bash -c 'echo $$ > "$1/session"; shift; exec "$@"' - "$logdir" \
         xvfb-run -a ctest -R "^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')( |\$)" --output-on-failure --timeout 3600 2>&1) || status=$?
+    pkill -KILL -s "$(cat "$logdir/session")" 2> /dev/null || true
     grep -q 'No tests were found' <<< "$out" && status=1
     end=$(date +%s)
     printf '%s\n' "$out" > "$logdir/ctest.txt"
