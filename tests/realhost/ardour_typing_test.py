@@ -194,6 +194,17 @@ class ArdourEditorDriver(EditorDriver):
         return self.session.region_pixels(int(self.x + left * self.scale), int(self.y + top * self.scale),
                                           max(1, int(width * self.scale)), max(1, int(height * self.scale)))
 
+    def still_look(self, part):
+        """A look of a part that has stopped changing: the undo and redo
+        buttons follow an undo at the editor's next redraw, not with the
+        switch."""
+        def settled():
+            first = self.look(part)
+            time.sleep(SETTLE / 2)
+            second = self.look(part)
+            return second if same(first, second) else None
+        return wait_for("the look of a part to settle", settled)
+
     def click_part(self, part):
         left, top, width, height = part
         self.session.click(*self.at((left + width / 2, top + height / 2)))
@@ -219,7 +230,7 @@ class ArdourEditorDriver(EditorDriver):
 
         self.session.run(["xdotool", "key", "ctrl+z"])
         wait_for("Ctrl+Z to switch the plug-in on again", lambda: same(self.look(ENABLE_SWITCH), on))
-        history = self.look(UNDO_AND_REDO)
+        history = self.still_look(UNDO_AND_REDO)
 
         self.click_host_bypass()
         wait_for("the enable switch to show Ardour's bypass", lambda: same(self.look(ENABLE_SWITCH), off))

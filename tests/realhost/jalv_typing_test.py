@@ -255,8 +255,20 @@ class EditorDriver:
         sheet_part = (int(self.x + left * self.scale), int(self.y + top * self.scale),
                       int(width * self.scale), int(height * self.scale))
         before = self.session.region_pixels(*sheet_part)
-        self.session.click(int(values["X"]) + int(values["WIDTH"]) // 2, save_y)
-        wait_for("the save sheet", lambda: self.session.region_pixels(*sheet_part) != before)
+        sheet_shows = lambda: self.session.region_pixels(*sheet_part) != before
+        # On a busy machine the menu can still miss a click it already shows
+        # hovered: while it stays open, click again, as a user would.
+        for attempt in range(3):
+            self.session.click(int(values["X"]) + int(values["WIDTH"]) // 2, save_y)
+            try:
+                wait_for("the save sheet", sheet_shows, timeout=5)
+                break
+            except Failure:
+                if self.session.find_window("^menu$") is None:
+                    wait_for("the save sheet", sheet_shows)
+                    break
+                if attempt == 2:
+                    raise
 
         # Typed at once, with no click into the field: it must have the
         # keyboard as it opens.
