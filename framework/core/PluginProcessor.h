@@ -82,7 +82,7 @@ namespace hvk
 
         /** Whether the host has bypassed the plug-in through a control of its
             own (the LV2 "enabled" port) in the latest block. Any thread. */
-        bool isHostBypassing() const noexcept { return hostBypassing.load (std::memory_order_relaxed); }
+        bool isHostBypassing() const noexcept { return softBypass.isHostBypassing(); }
 
         int getNumPrograms() override;
         int getCurrentProgram() override { return 0; }
@@ -305,7 +305,6 @@ namespace hvk
     protected:
         /** Set at the end of initialiseState: from then on the message thread owns the tree. */
         std::atomic<bool> activated { false };
-        std::atomic<bool> hostBypassing { false };
 
         /** Writes the batch of the transfer in flight into the tree, and tells
             the host of values that a parameter's range changed. The thread
@@ -395,6 +394,11 @@ namespace hvk
 
         template <typename SampleType>
         void processInPieces (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
+
+        /** One block no longer than maxBlockSize: its outer part, or the inner
+            part when the outer part of the same block calls. */
+        template <typename SampleType>
+        void processPiece (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;
 
         template <typename SampleType>
         void processOuterPart (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept;

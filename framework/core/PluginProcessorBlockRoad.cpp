@@ -68,13 +68,13 @@ namespace hvk
 
     void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
-        hostBypassing.store (false, std::memory_order_relaxed);
+        softBypass.setHostBypassing (false);
         processBlockWrapped (buffer, midi);
     }
 
     void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
     {
-        hostBypassing.store (false, std::memory_order_relaxed);
+        softBypass.setHostBypassing (false);
         processBlockWrapped (buffer, midi);
     }
 
@@ -91,7 +91,7 @@ namespace hvk
             // A host bypass beside the own switch: crossfade to the delayed
             // dry signal for as long as the host asks, leaving the switch as
             // the user set it.
-            hostBypassing.store (true, std::memory_order_relaxed);
+            softBypass.setHostBypassing (true);
             processBlockWrapped (buffer, midi);
         }
     }
@@ -104,7 +104,7 @@ namespace hvk
         }
         else if (getOwnBypassParameter() != nullptr)
         {
-            hostBypassing.store (true, std::memory_order_relaxed);
+            softBypass.setHostBypassing (true);
             processBlockWrapped (buffer, midi);
         }
     }
@@ -119,7 +119,14 @@ namespace hvk
 
         if (buffer.getNumSamples() > maxBlockSize)
             processInPieces (buffer, midi);
-        else if (softBypass.insideBlock)
+        else
+            processPiece (buffer, midi);
+    }
+
+    template <typename SampleType>
+    void PluginProcessor::processPiece (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi) noexcept
+    {
+        if (softBypass.isInsideBlock())
             processInnerPart (buffer, midi);
         else
             processOuterPart (buffer, midi);
@@ -143,7 +150,8 @@ namespace hvk
                 if (event.samplePosition >= chunkOffset && event.samplePosition < chunkOffset + pieceLength)
                     midiChunk.addEvent (event.data, event.numBytes, event.samplePosition - chunkOffset);
 
-            processBlock (piece, midiChunk);
+            // Not through processBlock: the host's bypass of this block holds for every piece.
+            processPiece (piece, midiChunk);
             chunkOffset += pieceLength;
         }
     }
@@ -153,11 +161,7 @@ namespace hvk
     {
         auto& bypass = softBypass;
         const auto numSamples = buffer.getNumSamples();
-        bypass.insideBlock = true;
-
-        const auto reportedLatency = std::max (0, getLatencySamples());
-        if (reportedLatency != bypass.latency)
-            bypass.setLatency (reportedLatency);
+        bypass.beginBlock (std::max (0, getLatencySamples()));
 
         bypass.captureDry (buffer);
         bypass.followBypass (isBypassParameterOn());
@@ -166,7 +170,7 @@ namespace hvk
         {
             if (bypass.bypassed)
             {
-                bypass.samplesSinceResume = 0;
+                bypass.restartResumeCount();
                 bypass.replaceWithDry (buffer);
             }
             else
@@ -179,12 +183,12 @@ namespace hvk
         {
             processBlockWrapped (buffer, midi);
 
-            const auto processedBefore = bypass.samplesSinceResume;
+            const auto ranForLatencyBefore = bypass.hasRunForLatency();
             bypass.countProcessedSamples (numSamples);
 
             // Restarted processing yields nothing worth hearing until it has run
             // for its latency: hold the dry signal and the fade until then.
-            if (processedBefore < bypass.latency)
+            if (! ranForLatencyBefore)
             {
                 bypass.replaceWithDry (buffer);
             }
@@ -193,11 +197,11 @@ namespace hvk
                 bypassRampFinished();
 
                 if (bypass.bypassed)
-                    bypass.samplesSinceResume = 0;
+                    bypass.restartResumeCount();
             }
         }
 
-        bypass.insideBlock = false;
+        bypass.endBlock();
     }
 
     template <typename SampleType>
@@ -224,7 +228,7 @@ namespace hvk
 
     bool PluginProcessor::isBypassParameterOn() const noexcept
     {
-        if (hostBypassing.load (std::memory_order_relaxed))
+        if (softBypass.isHostBypassing())
             return true;
 
         const auto* parameter = getOwnBypassParameter();

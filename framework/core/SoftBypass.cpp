@@ -72,6 +72,14 @@ namespace hvk
                 line.setDelay (newLatency);
     }
 
+    void SoftBypass::beginBlock (int reportedLatency) noexcept
+    {
+        insideBlock = true;
+
+        if (reportedLatency != latency)
+            setLatency (reportedLatency);
+    }
+
     void SoftBypass::followBypass (bool bypassedNow) noexcept
     {
         bypassed = bypassedNow;

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 
 namespace hvk
 {
@@ -49,8 +50,38 @@ namespace hvk
             current weight. */
         void followBypass (bool bypassedNow) noexcept;
 
-        /** Adds samples to samplesSinceResume, stopping at the largest int. */
+        /** Adds samples to the count of samples processed since the
+            processing last left full bypass, stopping at the largest int. */
         void countProcessedSamples (int numSamples) noexcept;
+
+        /** The processing has stopped in full bypass: leaving it waits for
+            the latency again. */
+        void restartResumeCount() noexcept { samplesSinceResume = 0; }
+
+        /** Whether the processing has run for the latency since it last left
+            full bypass, so that its output is worth hearing. */
+        bool hasRunForLatency() const noexcept { return samplesSinceResume >= latency; }
+
+        int getSamplesSinceResume() const noexcept { return samplesSinceResume; }
+
+        //==============================================================================
+        /** The outer part of the block road starts: the nested call for the
+            same block is its inner part, and a latency the processor reports
+            anew restarts the dry delay lines. Render thread. */
+        void beginBlock (int reportedLatency) noexcept;
+
+        /** The outer part of the block road has ended. Render thread. */
+        void endBlock() noexcept { insideBlock = false; }
+
+        /** True between beginBlock and endBlock. */
+        bool isInsideBlock() const noexcept { return insideBlock; }
+
+        //==============================================================================
+        /** Whether the host bypasses the plug-in through a control of its own
+            (the LV2 "enabled" port): set by each host block, held for all of
+            it, pieces included. Set on the render thread; read on any. */
+        void setHostBypassing (bool bypassing) noexcept { hostBypassing.store (bypassing, std::memory_order_relaxed); }
+        bool isHostBypassing() const noexcept { return hostBypassing.load (std::memory_order_relaxed); }
 
         //==============================================================================
         /** Copies the input into the dry buffer of its sample type and delays
@@ -87,18 +118,12 @@ namespace hvk
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 
         //==============================================================================
-        /** True while the outer part of the road runs; its nested call then runs the inner part. */
-        bool insideBlock = false;
         /** Hz, of the last prepare. */
         double sampleRate = 44100.0;
         /** Samples, of the last prepare. */
         int blockSize = 0;
         /** The bypass parameter's state at the last block. */
         bool bypassed = false;
-        /** Samples; the delay currently set on the dry delay lines. */
-        int latency = 0;
-        /** Samples processed since the processing last left full bypass; stops at the largest int. */
-        int samplesSinceResume = 0;
         /** Seconds; length of the bypass crossfade. */
         float fadeSeconds = 0.05f;
         /** 0..1: weight of the processed signal; the dry signal gets 1 - processedGain. */
@@ -126,6 +151,14 @@ namespace hvk
 
         template <typename SampleType>
         std::array<DelayLine<SampleType>, 2>& dryDelaysFor() noexcept;
+
+        /** True while the outer part of the road runs; its nested call then runs the inner part. */
+        bool insideBlock = false;
+        /** Samples; the delay currently set on the dry delay lines. */
+        int latency = 0;
+        /** Samples processed since the processing last left full bypass; stops at the largest int. */
+        int samplesSinceResume = 0;
+        std::atomic<bool> hostBypassing { false };
 
         /** Channels the dry buffers were sized for; a block with more channels
             keeps its extra channels out of the dry path rather than allocate. */

@@ -105,7 +105,7 @@ TYPED_TEST (BlockRoad, BypassChangeCrossfadesLinearlyOverFiftyMilliseconds)
             ASSERT_EQ (out.left[t], TypeParam (1)) << "sample " << t;
 
         EXPECT_EQ (processor.rampsFinished, 1);
-        EXPECT_EQ (processor.softBypass.samplesSinceResume, 0);
+        EXPECT_EQ (processor.softBypass.getSamplesSinceResume(), 0);
 
         const auto callsAfterFade = processor.hookCalls;
         render (processor, this->constant (1024, 1.0), 256);
