@@ -134,25 +134,38 @@ TEST_P (PluginRenderTest, ReportsTheLatencyAndTailOfItsRateWhateverTheBlockSize)
 
 TEST_P (PluginRenderTest, BypassGivesTheInputDelayedByTheLatencyBitExact)
 {
-    for (const auto& c : { RateCase { 48000.0, 512 }, RateCase { 96000.0, 100 } })
+    // The host's own bypass (VST3: the plug-in's Bypass; LV2: the "enabled"
+    // port), at block sizes around the largest piece the plug-in processes
+    // (1024), past which it cuts the host's blocks. Switched off, the
+    // processing runs at every size.
+    const RateCase cases[] = { { 48000.0, 1 }, { 48000.0, 64 }, { 48000.0, 1024 }, { 48000.0, 1025 }, { 48000.0, 2048 }, { 48000.0, 8192 }, { 96000.0, 100 } };
+
+    for (const auto bypass : { true, false })
     {
-        SCOPED_TRACE (describe (c));
-        const auto leadIn = leadInFor (c.sampleRate);
-        const auto input = makeNoise (leadIn, (int) c.sampleRate / 2);
-        auto output = input;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (describe (c) + (bypass ? ", bypassed" : ", processing"));
+            const auto leadIn = leadInFor (c.sampleRate);
+            const auto input = makeNoise (leadIn, (int) c.sampleRate / 2);
+            auto output = input;
 
-        Settings settings;
-        settings.bypass = true;
-        settings.raisedBand = 3;
-        const auto latency = render (c.sampleRate, c.blockSize, settings, output);
-        ASSERT_GT (latency, 0);
+            Settings settings;
+            settings.bypass = bypass;
+            settings.raisedBand = 3;
+            const auto latency = render (c.sampleRate, c.blockSize, settings, output);
+            ASSERT_GT (latency, 0);
 
-        int mismatches = 0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int t = leadIn; t < output.getNumSamples(); ++t)
-                mismatches += output.getSample (ch, t) != input.getSample (ch, t - latency) ? 1 : 0;
+            // The lead-in holds the wait for the latency and the crossfade.
+            double worst = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int t = leadIn; t < output.getNumSamples(); ++t)
+                    worst = std::max (worst, std::abs ((double) output.getSample (ch, t) - input.getSample (ch, t - latency)));
 
-        EXPECT_EQ (mismatches, 0);
+            if (bypass)
+                EXPECT_EQ (worst, 0.0) << "largest difference from the delayed input";
+            else
+                EXPECT_GT (worst, 0.05) << "the processing must run";
+        }
     }
 }
 

@@ -34,9 +34,11 @@ namespace quorlin::test
         bool hasEditor() const override { return false; }
         double getTailLengthSeconds() const override { return 0.0; }
 
-        juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
+        juce::AudioProcessorParameter* getBypassParameter() const override { return hostSeesBypass ? bypass : nullptr; }
+        juce::AudioProcessorParameter* getOwnBypassParameter() const override { return bypass; }
 
         void setBypass (bool on) { bypass->setValueNotifyingHost (on ? 1.0f : 0.0f); }
+        bool isBypassOn() const { return bypass->get(); }
 
         void prepareProcessing (double, int samplesPerBlock) override
         {
@@ -57,6 +59,11 @@ namespace quorlin::test
             constant, // every sample becomes `constantValue`
             lowPass,  // a one-pole filter whose state runs across blocks
         };
+
+        /** False hides the bypass parameter from the host, as the LV2 build
+            does: the host then bypasses through processBlockBypassed while
+            the parameter stays the plug-in's own switch. */
+        bool hostSeesBypass = true;
 
         Processing processing = Processing::lowPass;
         double constantValue = 0.25;
@@ -131,10 +138,12 @@ namespace quorlin::test
 
     /** Runs `input` (channel 1 derived as above) through the processor in host
         blocks of blockSize samples; beforeBlock is told each block's first
-        sample. */
+        sample. A block for which hostBypasses (told the same) answers true
+        goes to processBlockBypassed, as a host's own bypass sends it. */
     template <typename SampleType>
     Stereo<SampleType> render (juce::AudioProcessor& processor, const std::vector<SampleType>& input, int blockSize,
-                               const std::function<void (int)>& beforeBlock = {})
+                               const std::function<void (int)>& beforeBlock = {},
+                               const std::function<bool (int)>& hostBypasses = {})
     {
         const auto total = static_cast<int> (input.size());
         Stereo<SampleType> output { std::vector<SampleType> (input.size()), std::vector<SampleType> (input.size()) };
@@ -155,7 +164,10 @@ namespace quorlin::test
             if (beforeBlock)
                 beforeBlock (start);
 
-            processor.processBlock (buffer, midi);
+            if (hostBypasses && hostBypasses (start))
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
 
             for (int i = 0; i < length; ++i)
             {

@@ -213,6 +213,68 @@ TYPED_TEST (BlockRoad, OversizedHostBlocksGiveTheSameOutputAsPreparedSizeBlocks)
     }
 }
 
+TYPED_TEST (BlockRoad, TheHostsBypassHoldsForTheWholeHostBlockAtEverySize)
+{
+    // The LV2 build's arrangement: the host bypasses through
+    // processBlockBypassed, beside an own switch that it does not see. Its
+    // bypass must give what the own switch gives, crossfades included, also
+    // where the road cuts the host's blocks into pieces.
+    constexpr double sampleRate = 48000.0;
+    constexpr int latency = 777;
+    constexpr int fadeLength = 2400;
+    constexpr int engageAt = 8192, releaseAt = 3 * 8192;
+    const auto input = makeNoise<TypeParam> (4 * 8192, 11);
+
+    for (const auto blockSize : { 1, 64, 1024, 1025, 2048, 8192 })
+    {
+        for (const auto hostBypasses : { true, false })
+        {
+            SCOPED_TRACE ("blocks of " + std::to_string (blockSize) + (hostBypasses ? ", host bypasses" : ", host runs"));
+
+            // Where a block starts, the switch takes effect.
+            const auto firstBlockFrom = [&] (int sample) { return (sample + blockSize - 1) / blockSize * blockSize; };
+            const auto engaged = hostBypasses ? firstBlockFrom (engageAt) : 0;
+            const auto released = hostBypasses ? firstBlockFrom (releaseAt) : 0;
+            const auto bypassedAt = [&] (int start) { return start >= engaged && start < released; };
+
+            const auto prepare = [&] (BypassTestProcessor& processor) {
+                processor.latencyToReport = latency;
+                processor.recording = false;
+                processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+                processor.prepareToPlay (sampleRate, blockSize);
+            };
+
+            BypassTestProcessor own;
+            prepare (own);
+            const auto expected = render (own, input, blockSize, [&] (int start) { own.setBypass (bypassedAt (start)); });
+
+            BypassTestProcessor hosted;
+            hosted.hostSeesBypass = false;
+            prepare (hosted);
+            bool reportedAtRelease = false;
+            const auto noteRelease = [&] (int start) {
+                if (start == released)
+                    reportedAtRelease = hosted.isHostBypassing();
+            };
+            const auto out = render (hosted, input, blockSize, noteRelease, bypassedAt);
+
+            int differences = 0, heldMismatches = 0;
+            for (size_t t = 0; t < input.size(); ++t)
+                differences += out.left[t] != expected.left[t] || out.right[t] != expected.right[t] ? 1 : 0;
+
+            // From the end of the fade until the host lets go: the input, delayed, to the bit.
+            for (auto t = engaged + fadeLength; t < released; ++t)
+                heldMismatches += out.left[(size_t) t] != input[(size_t) (t - latency)] ? 1 : 0;
+
+            EXPECT_EQ (differences, 0) << "samples unlike the own switch's";
+            EXPECT_EQ (heldMismatches, 0) << "samples unlike the delayed input in full bypass";
+            EXPECT_EQ (hosted.rampsFinished, hostBypasses ? 2 : 0);
+            EXPECT_EQ (reportedAtRelease, hostBypasses) << "the editor learns that the host bypasses";
+            EXPECT_FALSE (hosted.isBypassOn()) << "the host's bypass leaves the own switch as the user set it";
+        }
+    }
+}
+
 TYPED_TEST (BlockRoad, SanitisesTheInputTheProductSeesAndTheOutputTheHostGets)
 {
     constexpr auto inf = std::numeric_limits<TypeParam>::infinity();
