@@ -2,6 +2,7 @@
 
 #include "gui/widgets/TextInputSheet.h"
 #include "support/FocusedWindow.h"
+#include "support/SpecialFiles.h"
 
 #include <unistd.h>
 
@@ -114,6 +115,41 @@ TEST_F (PresetMenu, ListsTheFolderTreeDepthFirstInPresetOrderLeavingOutWhatHolds
     for (const auto id : { 0, 4, 8, 11, 1023, 1034 })
         manager().presetMenuAction (id);
     EXPECT_EQ (events.posted, 1);
+    EXPECT_TRUE (dialogs.failures.empty());
+}
+
+// Mend: FIFOs, devices, sockets and links to them were listed, and loading one
+// hung or filled the memory; a folder "~" walked the home folder and "~root"
+// the folder of root. Only folders and regular files are listed now, and "~"
+// names are plain names inside the tree (passed over at its top, where no
+// preset name may start with "~").
+TEST_F (PresetMenu, ListsOnlyFoldersAndRegularFilesAndNeverLeavesThePresetsFolder)
+{
+    using hvk::test::SpecialFile;
+
+    // "./" keeps the test's own paths from being read as home folders.
+    for (const auto* path : { "Attack/a.qrlnpreset", "Drums/~x.qrlnpreset", "Drums/~/y.qrlnpreset",
+                              "./~/home.qrlnpreset", "./~root/root.qrlnpreset", "./~top.qrlnpreset" })
+        writePreset (path);
+
+    // What a walk of the home folder would find.
+    ASSERT_TRUE (juce::File (std::getenv ("HOME")).getChildFile ("Home.qrlnpreset").replaceWithText (statetest::presetXml ({})));
+
+    for (const auto kind : { SpecialFile::fifo, SpecialFile::linkToFifo, SpecialFile::linkToDevZero, SpecialFile::socket,
+                             SpecialFile::danglingLink })
+        hvk::test::makeSpecialFile (presetsFolder().getChildFile ("Attack/" + juce::String (hvk::test::describe (kind)) + ".qrlnpreset"), kind);
+
+    juce::StringArray expected { "Attack/a 1024", "Drums/~/y 1025", "Drums/~x 1026", "Init 1027" };
+    expected.addArray (standardItems);
+    EXPECT_EQ (describeMenu (manager().createPresetMenu ({})), expected);
+
+    for (const auto& [id, path] : manager().getMenuIds())
+        EXPECT_TRUE (juce::File (path).isAChildOf (presetsFolder())) << path;
+
+    // A "~" name inside the tree is an ordinary preset name.
+    manager().presetMenuAction (1026);
+    EXPECT_EQ (programName(), "Drums/~x");
+    EXPECT_EQ (loadedDescription(), "Drums/~x.qrlnpreset");
     EXPECT_TRUE (dialogs.failures.empty());
 }
 
