@@ -4,6 +4,7 @@
 #include "support/FocusedWindow.h"
 #include "support/SpecialFiles.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 using presettest::EventCounter;
@@ -147,7 +148,11 @@ TEST_F (PresetMenu, ListsOnlyFoldersAndRegularFilesAndNeverLeavesThePresetsFolde
         EXPECT_TRUE (juce::File (path).isAChildOf (presetsFolder())) << path;
 
     // A "~" name inside the tree is an ordinary preset name.
-    manager().presetMenuAction (1026);
+    const auto tilde = presetsFolder().getChildFile ("Drums/~x.qrlnpreset").getFullPathName();
+    const auto& ids = manager().getMenuIds();
+    const auto chosen = std::find_if (ids.begin(), ids.end(), [&] (const auto& item) { return item.second == tilde; });
+    ASSERT_NE (chosen, ids.end());
+    manager().presetMenuAction (chosen->first);
     EXPECT_EQ (programName(), "Drums/~x");
     EXPECT_EQ (loadedDescription(), "Drums/~x.qrlnpreset");
     EXPECT_TRUE (dialogs.failures.empty());
