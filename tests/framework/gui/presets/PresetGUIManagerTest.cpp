@@ -408,6 +408,9 @@ TEST_F (PresetImportExport, ImportLoadsOnlyOneExistingPresetFileAndReportsWhatIt
     const auto text = writeOutside ("notes.txt", statetest::presetXml ("presetdesc=\"text\""));
     const auto broken = writeOutside ("Broken.qrlnpreset", "not a preset");
     const auto missing = outside().getChildFile ("Missing.qrlnpreset");
+    const auto fifo = outside().getChildFile ("Fifo.qrlnpreset");
+    hvk::test::makeSpecialFile (fifo, hvk::test::SpecialFile::fifo);
+    const hvk::test::FifoWatchdog watchdog (juce::Array<juce::File> { fifo });
 
     struct Case
     {
@@ -423,6 +426,7 @@ TEST_F (PresetImportExport, ImportLoadsOnlyOneExistingPresetFileAndReportsWhatIt
         { "wrong extension", { text }, "Init", true },
         { "missing file", { missing }, "Init", true },
         { "file the processor refuses", { broken }, "Init", true },
+        { "a FIFO, never opened", { fifo }, "Init", true },
         { "nothing chosen", {}, "Init", false },
         { "two files chosen", { valid, shouting }, "Init", false },
     };
@@ -445,6 +449,8 @@ TEST_F (PresetImportExport, ImportLoadsOnlyOneExistingPresetFileAndReportsWhatIt
         EXPECT_EQ (programName(), c.expectedName);
         EXPECT_EQ (dialogs.failures.size(), c.reported ? 1u : 0u);
     }
+
+    EXPECT_FALSE (watchdog.fired()) << "a FIFO was opened";
 }
 
 TEST_F (PresetImportExport, ExportProposesTheNameInAUsableFolderAddsTheExtensionAndRemembersOnlySuccess)
