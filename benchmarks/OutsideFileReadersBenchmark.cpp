@@ -1,6 +1,7 @@
 // Loads of typical outside files through the readers that take them: a
 // session state as the processor writes it, the settings file a new instance
-// reads, and a shipped colour scheme chosen on the settings page.
+// reads, a shipped colour scheme chosen on the settings page, and the list of
+// schemes that page shows.
 #include "core/GlobalSettings.h"
 #include "core/StateFormat.h"
 #include "gui/look/ColorScheme.h"
@@ -59,4 +60,27 @@ namespace
         folder.deleteRecursively();
     }
     BENCHMARK (ColorSchemeReaderLoad);
+
+    // The settings page lists the schemes at every showing, and only those
+    // that load: each file is read and parsed. Folders of 2 (the shipped
+    // ones) to 256 schemes.
+    void ColorSchemeListing (benchmark::State& state)
+    {
+        const auto folder = juce::File::createTempFile ("schemes");
+        folder.createDirectory();
+        const juce::File dark (QUORLIN_SOURCE_DIR "/resources/ColorSchemes/dark.xml");
+        for (int i = 0; i < state.range (0); ++i)
+            dark.copyFileTo (folder.getChildFile ("scheme " + juce::String (i) + ".xml"));
+
+        hvk::ColorScheme scheme (folder);
+        for (auto _ : state)
+        {
+            juce::StringArray names;
+            benchmark::DoNotOptimize (scheme.listSchemes (names));
+        }
+
+        state.SetItemsProcessed (static_cast<int64_t> (state.iterations()) * state.range (0));
+        folder.deleteRecursively();
+    }
+    BENCHMARK (ColorSchemeListing)->Arg (2)->Arg (32)->Arg (256);
 } // namespace

@@ -36,6 +36,14 @@ namespace hvk
             juce::Logger::writeToLog (juce::String (JucePlugin_Name) + ": \"" + shown
                                       + "\" is left out: its name is not valid UTF-8 text.");
         }
+
+        /** The entry `name` inside `folder`. getChildFile alone would take a
+            name starting with "~" for a home folder ("~", "~root") and leave
+            the folder; behind "./" it stays a name. */
+        juce::File entryInside (const juce::File& folder, const juce::String& name)
+        {
+            return folder.getChildFile ("./" + name);
+        }
     } // namespace
 
     std::vector<FolderListing::Entry> FolderListing::list (const juce::File& folder, size_t largestCount, size_t* entriesRead)
@@ -52,7 +60,7 @@ namespace hvk
 
         for (const auto& entry : raw)
         {
-            if (entry.name.empty() || entry.name.front() == '.')
+            if (entry.name.empty() || entry.name.front() == '.' || ! (entry.isFolder || entry.isRegularFile))
                 continue;
 
             if (! isValidUtf8 (entry.name.data(), entry.name.size()))
@@ -61,7 +69,7 @@ namespace hvk
                 continue;
             }
 
-            entries.push_back ({ folder.getChildFile (juce::String::fromUTF8 (entry.name.data(), static_cast<int> (entry.name.size()))),
+            entries.push_back ({ entryInside (folder, juce::String::fromUTF8 (entry.name.data(), static_cast<int> (entry.name.size()))),
                                  entry.isFolder });
         }
 

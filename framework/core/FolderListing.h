@@ -11,7 +11,11 @@ namespace hvk
         and a name that is not valid UTF-8 (overlong forms and surrogates
         included) is passed over before JUCE makes a string of it, with one
         line in the log per name for the life of the process. Hidden entries
-        (names starting with ".") are left out too. Any thread. */
+        (names starting with ".") are left out too, and so is anything that
+        is neither a folder nor a regular file (FIFOs, devices, sockets,
+        dangling links and links to those): reading one could block or never
+        end. A name starting with "~" is a plain name inside the folder, never
+        a home folder. Any thread. */
     class FolderListing
     {
     public:

@@ -6,6 +6,7 @@
 #include "core/StateFormat.h"
 #include "core/Tuning.h"
 #include "core/ValueText.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -90,12 +91,16 @@ namespace hvk
         const juce::ScopeGuard endLoading { [this] { presetLoading = false; } };
 
         // A state is a few kilobytes; anything near this size is no preset.
-        constexpr juce::int64 largestPresetBytes = 16 * 1024 * 1024;
+        constexpr size_t largestPresetBytes = 16 * 1024 * 1024;
 
-        juce::MemoryBlock bytes;
-        if (! isValidFile (file) || ! file.existsAsFile() || file.getSize() > largestPresetBytes
-            || ! file.loadFileAsData (bytes))
+        if (! isValidFile (file))
             return juce::Result::fail ("Cannot read the preset \"" + file.getFullPathName() + "\".");
+
+        // The preset list, its arrows and a file chooser can all hand over a
+        // FIFO or a link to a device: only a regular file is read, boundedly.
+        juce::MemoryBlock bytes;
+        if (const auto read = platform::readRegularFile (file, largestPresetBytes, bytes); read.failed())
+            return read;
 
         // The name becomes the program name, which every later state carries.
         const auto name = presetNameForFile (getPresetsFolder(), file);

@@ -23,7 +23,8 @@ namespace hvk
         };
     } // namespace
 
-    PresetFolderScan::PresetFolderScan (const juce::String& wildcard)
+    PresetFolderScan::PresetFolderScan (const juce::String& wildcard, const juce::File& presetsFolder)
+        : presetsFolderPath (presetsFolder.getFullPathName())
     {
         patterns.addTokens (wildcard, ";", "");
         patterns.trim();
@@ -81,8 +82,13 @@ namespace hvk
             entriesRead += static_cast<int> (numRead);
         }
 
+        const auto isPresetsFolder = presetsFolderPath.isNotEmpty() && folder.getFullPathName() == presetsFolderPath;
+
         for (const auto& entry : entries)
         {
+            if (isPresetsFolder && entry.file.getFileName().startsWithChar ('~'))
+                continue;
+
             if (entry.isFolder)
             {
                 listing.folders.add (entry.file);

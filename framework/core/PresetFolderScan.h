@@ -30,8 +30,10 @@ namespace hvk
         static constexpr int largestEntryCount = 131072;
 
         /** `wildcard`: one pattern or several separated by ";" ("*.qrlnpreset"),
-            matched ignoring case. */
-        explicit PresetFolderScan (const juce::String& wildcard);
+            matched ignoring case. `presetsFolder`, when given, is the top of
+            the preset tree: no preset name starts with "~" (isValidPresetName),
+            so entries directly inside it whose names do are passed over. */
+        explicit PresetFolderScan (const juce::String& wildcard, const juce::File& presetsFolder = {});
 
         struct Listing
         {
@@ -58,6 +60,7 @@ namespace hvk
 
     private:
         juce::StringArray patterns;
+        juce::String presetsFolderPath;
         std::set<std::string> foldersRead;
         int filesFound = 0;
         int entriesRead = 0;

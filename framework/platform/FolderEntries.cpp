@@ -22,7 +22,7 @@ namespace hvk::platform
             if (entries.size() >= largestCount)
                 break;
 
-            entries.push_back ({ entry.getFile().getFileName().toStdString(), entry.isDirectory() });
+            entries.push_back ({ entry.getFile().getFileName().toStdString(), entry.isDirectory(), ! entry.isDirectory() });
         }
 #else
         auto* folder = opendir (folderPath.c_str());
@@ -41,14 +41,17 @@ namespace hvk::platform
 
             // Links are followed: users link preset libraries kept elsewhere.
             auto isFolder = entry->d_type == DT_DIR;
+            auto isRegularFile = entry->d_type == DT_REG;
             if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
             {
                 struct stat info
                 {};
-                isFolder = stat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+                const auto found = stat ((folderPath + "/" + name).c_str(), &info) == 0;
+                isFolder = found && S_ISDIR (info.st_mode);
+                isRegularFile = found && S_ISREG (info.st_mode);
             }
 
-            entries.push_back ({ name, isFolder });
+            entries.push_back ({ name, isFolder, isRegularFile });
         }
 
         closedir (folder);

@@ -298,9 +298,33 @@ void GlobalSettingsPane::comboBoxChanged (juce::ComboBox* box)
         // Refilling the list also reports a change, with the scheme in use
         // shown again: only a different, real name is the user's choice.
         const auto name = colorSchemeBox.getText();
-        if (name.isNotEmpty() && name != globalParams[hvk::id::guicolorscheme].toString())
-            writeSetting (hvk::id::guicolorscheme, name);
+        if (name.isEmpty() || name == globalParams[hvk::id::guicolorscheme].toString())
+            return;
+
+        // A file listed as a scheme may have changed since: a broken one
+        // would show the default colours and stay in the settings.
+        if (editor != nullptr && editor->colorScheme != nullptr && ! editor->colorScheme->canLoadScheme (name))
+        {
+            showSetting (hvk::id::guicolorscheme);
+            refuseScheme (name);
+            return;
+        }
+
+        writeSetting (hvk::id::guicolorscheme, name);
     }
+}
+
+void GlobalSettingsPane::refuseScheme (const juce::String& name)
+{
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                             .withTitle ("Color scheme not readable.")
+                             .withMessage ("\"" + name + "\" cannot be read as a color scheme, so the current scheme stays in use. "
+                                                         "A scheme is an XML file in the ColorSchemes folder with one element per color, as the manual explains.")
+                             .withButton (" OK ")
+                             .withAssociatedComponent (this);
+
+    juce::AlertWindow::showAsync (options, nullptr);
 }
 
 void GlobalSettingsPane::visibilityChanged()

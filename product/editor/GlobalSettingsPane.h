@@ -108,6 +108,8 @@ private:
     void showSetting (const juce::Identifier& property);
     void writeSetting (const juce::Identifier& property, const juce::var& value);
     void openManual();
+    /** Tells the user that the chosen scheme does not load and stays unused. */
+    void refuseScheme (const juce::String& name);
 
     juce::Font regularFont;
     juce::Font boldFont;

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             createPath (schemes.getFullPathName().toStdString(), path, "", schemeText);
     }
 
-    hvk::PresetFolderScan scan ("*." + hvk::presetFileExtension());
+    hvk::PresetFolderScan scan ("*." + hvk::presetFileExtension(), presets);
     for (const auto& file : scan.collectFiles (presets, 0))
     {
         const auto name = hvk::presetNameForFile (presets, file);

@@ -8,6 +8,7 @@
 #include "core/PresetFiles.h"
 #include "core/StateFormat.h"
 #include "core/ValueText.h"
+#include "platform/RegularFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,6 +43,10 @@ namespace hvk
 
         /** Folder entries looked at when listing schemes. */
         constexpr size_t largestSchemeFolderEntries = 4096;
+
+        /** Bytes read to check the files of one listing: a few hundred
+            real schemes, or four of the largest files read. */
+        constexpr size_t largestListingBytes = 4 * largestSchemeBytes;
 
         const juce::String schemeExtension { ".xml" };
 
@@ -144,21 +149,9 @@ namespace hvk
             return isValidPresetName (name) && ! name.containsChar ('/') && ! name.contains ("..");
         }
 
-        /** The file's root element, when it is small enough to be a scheme
-            file and reads as XML. */
-        std::unique_ptr<juce::XmlElement> readSchemeXml (const juce::File& file)
+        /** The root element of a scheme file's bytes, when they read as XML. */
+        std::unique_ptr<juce::XmlElement> parseSchemeXml (const juce::MemoryBlock& bytes)
         {
-            juce::FileInputStream in (file);
-            if (in.failedToOpen())
-                return {};
-
-            // Read at most one byte past the limit, so a device or a growing
-            // file cannot make this read forever.
-            juce::MemoryBlock bytes;
-            const auto limit = static_cast<ssize_t> (largestSchemeBytes + 1);
-            if (in.readIntoMemoryBlock (bytes, limit) > largestSchemeBytes)
-                return {};
-
             // UTF-8 bytes are checked before they become a string, which would
             // take them as they are; UTF-16 files become valid UTF-8 on the way.
             const auto* data = static_cast<const char*> (bytes.getData());
@@ -182,6 +175,59 @@ namespace hvk
         juce::uint32 lowByte (int value) noexcept
         {
             return static_cast<juce::uint32> (value) & 0xffu;
+        }
+
+        /** One colour element of a scheme file. */
+        struct SchemeColor
+        {
+            juce::String identifier;
+            juce::uint32 argb;
+            std::optional<OkhslColor> okhsl; ///< set when the file gives the colour in Okhsl
+        };
+
+        SchemeColor readSchemeColor (const juce::XmlElement& element)
+        {
+            const auto alpha = readAttribute (element, schemekey::a);
+            const auto identifier = element.getStringAttribute (schemekey::id.get());
+
+            if (element.hasAttribute (schemekey::ok_h.get()))
+            {
+                const OkhslColor okhsl { readAttribute (element, schemekey::ok_h), readAttribute (element, schemekey::ok_s),
+                                         readAttribute (element, schemekey::ok_l), alpha };
+                return { identifier, okhslToArgb (okhsl.hue, okhsl.saturation, okhsl.lightness, okhsl.alpha), okhsl };
+            }
+
+            return { identifier,
+                     lowByte (alpha) << 24
+                         | lowByte (readAttribute (element, schemekey::r)) << 16
+                         | lowByte (readAttribute (element, schemekey::g)) << 8
+                         | lowByte (readAttribute (element, schemekey::b)),
+                     std::nullopt };
+        }
+
+        /** The colours of a scheme file in file order; empty for a file that
+            is no scheme: not a regular file (a FIFO or a device would block or
+            never end), oversized, not XML, or without a colour element.
+            `bytesRead` (when given) grows by the bytes read. */
+        std::vector<SchemeColor> readSchemeColors (const juce::File& file, size_t* bytesRead = nullptr)
+        {
+            juce::MemoryBlock bytes;
+            if (platform::readRegularFile (file, largestSchemeBytes, bytes).failed())
+                return {};
+
+            if (bytesRead != nullptr)
+                *bytesRead += bytes.getSize();
+
+            const auto root = parseSchemeXml (bytes);
+            if (root == nullptr)
+                return {};
+
+            std::vector<SchemeColor> colors;
+            for (const auto* element : root->getChildIterator())
+                if (! element->isTextElement())
+                    colors.push_back (readSchemeColor (*element));
+
+            return colors;
         }
     } // namespace
 
@@ -252,9 +298,14 @@ namespace hvk
         if (! isValidFile (schemeFolder) || ! schemeFolder.exists())
             return 0;
 
+        // Each file is read and parsed, so a name on the list is one that
+        // loads; the reading stops at a budget far beyond any real folder.
+        size_t bytesRead = 0;
+
         names.clear();
         for (const auto& file : findSchemeFiles())
-            names.add (file.getFileNameWithoutExtension());
+            if (bytesRead <= largestListingBytes && ! readSchemeColors (file, &bytesRead).empty())
+                names.add (file.getFileNameWithoutExtension());
 
         std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {
             const auto natural = a.compareNatural (b, false);
@@ -295,41 +346,25 @@ namespace hvk
         if (! isValidFile (file))
             return false;
 
-        const auto root = readSchemeXml (file);
-        if (root == nullptr)
-            return false;
+        const auto schemeColors = readSchemeColors (file);
 
-        bool anyColor = false;
-
-        for (const auto* element : root->getChildIterator())
+        for (const auto& color : schemeColors)
         {
-            if (element->isTextElement())
-                continue;
+            storeColor (color.identifier, color.argb);
 
-            const auto alpha = readAttribute (*element, schemekey::a);
-            const auto argb = element->hasAttribute (schemekey::ok_h.get())
-                                  ? okhslToArgb (readAttribute (*element, schemekey::ok_h),
-                                                 readAttribute (*element, schemekey::ok_s),
-                                                 readAttribute (*element, schemekey::ok_l),
-                                                 alpha)
-                                  : lowByte (alpha) << 24
-                                        | lowByte (readAttribute (*element, schemekey::r)) << 16
-                                        | lowByte (readAttribute (*element, schemekey::g)) << 8
-                                        | lowByte (readAttribute (*element, schemekey::b));
-
-            const auto identifier = element->getStringAttribute (schemekey::id.get());
-            storeColor (identifier, argb);
-
-            if (element->hasAttribute (schemekey::ok_h.get()))
-                okhslColors[identifier] = { readAttribute (*element, schemekey::ok_h), readAttribute (*element, schemekey::ok_s),
-                                            readAttribute (*element, schemekey::ok_l), alpha };
+            if (color.okhsl.has_value())
+                okhslColors[color.identifier] = *color.okhsl;
             else
-                okhslColors.erase (identifier);
-
-            anyColor = true;
+                okhslColors.erase (color.identifier);
         }
 
-        return anyColor;
+        return ! schemeColors.empty();
+    }
+
+    bool ColorScheme::canLoadScheme (const juce::String& name) const
+    {
+        const auto file = findSchemeFile (name);
+        return isValidFile (file) && ! readSchemeColors (file).empty();
     }
 
     void ColorScheme::fillComboBox (juce::ComboBox& box) const

@@ -46,8 +46,10 @@ namespace hvk
         /** Replaces `names` with the names of the scheme files found, in
             natural order ignoring case (digit runs by value), and returns how
             many there are: only names that loadScheme takes, read from names
-            that are valid UTF-8. Without a scheme folder it returns 0 and leaves
-            `names` as it is. */
+            that are valid UTF-8, of files that load (each is read and parsed;
+            a folder holding more than a few MiB of schemes lists those read
+            before that budget ran out). Without a scheme folder it returns 0
+            and leaves `names` as it is. */
         int listSchemes (juce::StringArray& names) const;
 
         /** Takes the colours of the named scheme file, replacing those it
@@ -57,9 +59,12 @@ namespace hvk
             inside the scheme folder (no path, no "..", no control character).
             It is looked up as <name>.xml, then as a listed name with the
             same case, then ignoring case. False, with nothing changed, for a
-            refused name and for a file that is missing, oversized, malformed,
-            nested too deeply or holds no colour. */
+            refused name and for a file that is missing, not a regular file,
+            oversized, malformed, nested too deeply or holds no colour. */
         bool loadScheme (const juce::String& name);
+
+        /** Whether loadScheme would take the named scheme now; changes nothing. */
+        bool canLoadScheme (const juce::String& name) const;
 
         /** Replaces the box's items with the scheme names: item id = place in
             the list + 1; an empty name is left out and its id unused. */

@@ -32,7 +32,7 @@ namespace hvk
         if (header.isNotEmpty())
             menu.addSectionHeader (header);
 
-        PresetFolderScan scan (listingWildcard);
+        PresetFolderScan scan (listingWildcard, presetsFolder);
         addPresetFolderToMenu (menu, ids, presetsFolder, scan, currentFile, 0);
 
         menu.addSeparator();

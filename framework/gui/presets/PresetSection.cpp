@@ -330,7 +330,7 @@ namespace hvk
         if (! searchFolder.isDirectory())
             return;
 
-        PresetFolderScan scan ("*." + presetFileExtension());
+        PresetFolderScan scan ("*." + presetFileExtension(), presets);
         const auto files = scan.collectFiles (searchFolder, cycleAll ? 0 : PresetFolderScan::deepestLevel);
         const auto count = files.size();
 

@@ -1,4 +1,5 @@
 #include "framework/core/StateTestSupport.h"
+#include "support/SpecialFiles.h"
 
 using statetest::presetXml;
 using statetest::StateTestProcessor;
@@ -115,6 +116,56 @@ TEST_F (Presets, ARejectedPresetChangesNothingAndReportsIt)
     }
 
     EXPECT_EQ (processor.guiEventsTree.getNumChildren(), 0);
+}
+
+// Mend: a FIFO, a device or a socket, among the presets or picked in a file
+// chooser, is refused at once: opening a FIFO waited for a writer forever and
+// /dev/zero filled the memory. Each load runs in a child that is stopped when
+// it hangs or grows, so a regression fails instead of hanging the suite.
+TEST_F (Presets, OnlyRegularFilesAreReadAndAnyOtherFileIsRefusedAtOnce)
+{
+    using hvk::test::SpecialFile;
+
+    StateTestProcessor processor;
+    const auto before = processor.pluginData.createCopy();
+    const auto picked = userFolder.getChildFile ("Picked");
+
+    const struct
+    {
+        SpecialFile kind;
+        juce::File file;
+    } cases[] = {
+        { SpecialFile::fifo, presetsFolder().getChildFile ("Attack/fifo.qrlnpreset") },
+        { SpecialFile::linkToFifo, presetsFolder().getChildFile ("Attack/linked.qrlnpreset") },
+        { SpecialFile::linkToDevZero, presetsFolder().getChildFile ("Attack/zero.qrlnpreset") },
+        { SpecialFile::socket, presetsFolder().getChildFile ("Attack/socket.qrlnpreset") },
+        { SpecialFile::fifo, picked.getChildFile ("fifo.qrlnpreset") },
+        { SpecialFile::linkToDevZero, picked.getChildFile ("zero.qrlnpreset") },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (hvk::test::describe (c.kind)) + " at " + c.file.getFullPathName();
+        hvk::test::makeSpecialFile (c.file, c.kind);
+
+        const auto end = hvk::test::runInChild ([&] {
+            const auto event = post (processor, hvk::id::loadprogram, c.file.getFullPathName());
+            const auto refused = event[hvk::id::error].toString().contains ("not a regular file");
+            return refused && processor.pluginData.isEquivalentTo (before) ? 0 : 1;
+        });
+
+        EXPECT_FALSE (end.overDeadline) << what << ": the load hangs";
+        EXPECT_FALSE (end.overMemory) << what << ": the load fills the memory";
+        EXPECT_TRUE (end.exited && end.exitCode == 0) << what << ": not refused as it should be";
+    }
+
+    // A link to a regular preset loads: users link preset libraries kept elsewhere.
+    const auto kept = writePreset (userFolder.getChildFile ("Library/Kept.qrlnpreset"), presetXml ("gain=\"2\""));
+    const auto link = presetsFolder().getChildFile ("Attack/Kept.qrlnpreset");
+    ASSERT_TRUE (kept.createSymbolicLink (link, true));
+    EXPECT_TRUE (processor.loadPresetFile (link).wasOk());
+    EXPECT_EQ (processor.paramsTree[hvk::id::progname].toString(), "Attack/Kept");
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.paramsTree[hvk::id::gain]), 2.0);
 }
 
 // Mend: loading a preset never flips bypass, not even for a moment.

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopOpener.h"
 #include "support/FocusedWindow.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,49 @@ TEST_F (GlobalSettingsPaneTest, SchemeListHoldsTheSchemeFilesOnceShown)
     EXPECT_EQ (pane().colorSchemeBox.getItemText (1), "dark");
     EXPECT_EQ (pane().colorSchemeBox.getSelectedId(), 2);
     EXPECT_FALSE (processor->undoManager.canUndo());
+}
+
+// Mend: a scheme file that does not load (empty, not XML, a FIFO) was
+// offered, and picking it showed the default colours and put its name in the
+// settings. Now only schemes that load are offered, and one that broke after
+// it was listed is refused with an alert in the editor's look.
+TEST_F (GlobalSettingsPaneTest, OnlySchemesThatLoadAreOfferedAndABrokenChoiceIsRefusedWithAnAlert)
+{
+    installShippedSchemes();
+    const auto folder = hvk::getAppDataSubfolder ("ColorSchemes");
+    ASSERT_TRUE (folder.getChildFile ("dark.xml").copyFileTo (folder.getChildFile ("mine.xml")));
+    ASSERT_TRUE (folder.getChildFile ("empty.xml").replaceWithText ({}));
+    ASSERT_TRUE (folder.getChildFile ("notxml.xml").replaceWithText ("not a scheme"));
+    const auto fifo = folder.getChildFile ("fifo.xml");
+    hvk::test::makeSpecialFile (fifo, hvk::test::SpecialFile::fifo);
+    const hvk::test::FifoWatchdog watchdog (juce::Array<juce::File> { fifo });
+
+    const auto schemeInUse = globalParams()[hvk::id::guicolorscheme].toString();
+    editor().showGlobalSettings();
+    dispatchMessages();
+
+    auto& box = pane().colorSchemeBox;
+    juce::StringArray offered;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        offered.add (box.getItemText (i));
+    EXPECT_EQ (offered, juce::StringArray ({ "bright", "dark", "mine" }));
+
+    // The file breaks after the list was made; the user picks it.
+    ASSERT_TRUE (folder.getChildFile ("mine.xml").replaceWithText ({}));
+    box.setSelectedId (box.getItemId (offered.indexOf ("mine")), juce::sendNotificationSync);
+
+    const auto title = juce::String ("Color scheme not readable.");
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findAlert (title) != nullptr; }));
+    auto* alert = findAlert (title);
+    EXPECT_EQ (&alert->getLookAndFeel(), &pane().getLookAndFeel());
+
+    EXPECT_EQ (globalParams()[hvk::id::guicolorscheme].toString(), schemeInUse);
+    EXPECT_EQ (box.getText(), schemeInUse);
+    EXPECT_FALSE (processor->undoManager.canUndo());
+    EXPECT_FALSE (watchdog.fired()) << "a FIFO was opened";
+
+    alert->exitModalState (0);
+    EXPECT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findAlert (title) == nullptr; }));
 }
 
 TEST_F (GlobalSettingsPaneTest, ButtonsOpenTheirAddressesThroughTheOpener)

@@ -1,6 +1,7 @@
 #include "gui/look/ColorScheme.h"
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/Okhsl.h"
+#include "support/SpecialFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -485,4 +486,58 @@ TEST_F (ColorSchemeFiles, OnlyNamesThatLoadAreListed)
 
     for (const auto& name : names)
         EXPECT_TRUE (colors.loadScheme (name)) << name;
+}
+
+// Mend: files that are no readable scheme were listed, so picking one showed
+// the default colours; a FIFO among them never returned. Only what loads is
+// listed now, and nothing but a regular file is opened. A watchdog opens the
+// FIFOs for writing after a few seconds, so a regression fails, not hangs.
+TEST_F (ColorSchemeFiles, OnlySchemesThatLoadAreListedAndNoFifoOrDeviceIsRead)
+{
+    using hvk::test::SpecialFile;
+
+    writeTextMain ("good.xml", "r=\"0\" g=\"0\" b=\"1\" a=\"255\"");
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+    } brokenFiles[] = {
+        { "empty", "" },
+        { "text", "not a scheme" },
+        { "nocolor", "<colorscheme/>" },
+        { "cut", "<colorscheme><color id=\"textmain\"" },
+    };
+    for (const auto& broken : brokenFiles)
+        write (juce::String (broken.name) + ".xml", broken.text);
+
+    juce::Array<juce::File> specialFiles;
+    juce::StringArray unreadable;
+    for (const auto kind : { SpecialFile::fifo, SpecialFile::linkToFifo, SpecialFile::linkToDevZero, SpecialFile::socket })
+    {
+        const auto file = folder.getChildFile (juce::String (hvk::test::describe (kind)) + ".xml");
+        hvk::test::makeSpecialFile (file, kind);
+        unreadable.add (file.getFileNameWithoutExtension());
+        specialFiles.add (file);
+    }
+
+    const hvk::test::FifoWatchdog watchdog (specialFiles);
+
+    hvk::ColorScheme scheme (folder);
+    juce::StringArray names;
+    EXPECT_EQ (scheme.listSchemes (names), 1);
+    EXPECT_EQ (names, juce::StringArray ({ "good" }));
+
+    for (const auto& broken : brokenFiles)
+        unreadable.add (broken.name);
+
+    for (const auto& name : unreadable)
+    {
+        EXPECT_FALSE (scheme.canLoadScheme (name)) << name;
+        EXPECT_FALSE (scheme.loadScheme (name)) << name;
+        EXPECT_EQ (scheme.getColor (textmain), defaultTextMain) << name;
+    }
+
+    EXPECT_TRUE (scheme.canLoadScheme ("good"));
+    EXPECT_FALSE (watchdog.fired()) << "a FIFO was opened";
 }

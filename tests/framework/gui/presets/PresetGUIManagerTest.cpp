@@ -2,7 +2,9 @@
 
 #include "gui/widgets/TextInputSheet.h"
 #include "support/FocusedWindow.h"
+#include "support/SpecialFiles.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 using presettest::EventCounter;
@@ -114,6 +116,45 @@ TEST_F (PresetMenu, ListsTheFolderTreeDepthFirstInPresetOrderLeavingOutWhatHolds
     for (const auto id : { 0, 4, 8, 11, 1023, 1034 })
         manager().presetMenuAction (id);
     EXPECT_EQ (events.posted, 1);
+    EXPECT_TRUE (dialogs.failures.empty());
+}
+
+// Mend: FIFOs, devices, sockets and links to them were listed, and loading one
+// hung or filled the memory; a folder "~" walked the home folder and "~root"
+// the folder of root. Only folders and regular files are listed now, and "~"
+// names are plain names inside the tree (passed over at its top, where no
+// preset name may start with "~").
+TEST_F (PresetMenu, ListsOnlyFoldersAndRegularFilesAndNeverLeavesThePresetsFolder)
+{
+    using hvk::test::SpecialFile;
+
+    // "./" keeps the test's own paths from being read as home folders.
+    for (const auto* path : { "Attack/a.qrlnpreset", "Drums/~x.qrlnpreset", "Drums/~/y.qrlnpreset",
+                              "./~/home.qrlnpreset", "./~root/root.qrlnpreset", "./~top.qrlnpreset" })
+        writePreset (path);
+
+    // What a walk of the home folder would find.
+    ASSERT_TRUE (juce::File (std::getenv ("HOME")).getChildFile ("Home.qrlnpreset").replaceWithText (statetest::presetXml ({})));
+
+    for (const auto kind : { SpecialFile::fifo, SpecialFile::linkToFifo, SpecialFile::linkToDevZero, SpecialFile::socket,
+                             SpecialFile::danglingLink })
+        hvk::test::makeSpecialFile (presetsFolder().getChildFile ("Attack/" + juce::String (hvk::test::describe (kind)) + ".qrlnpreset"), kind);
+
+    juce::StringArray expected { "Attack/a 1024", "Drums/~/y 1025", "Drums/~x 1026", "Init 1027" };
+    expected.addArray (standardItems);
+    EXPECT_EQ (describeMenu (manager().createPresetMenu ({})), expected);
+
+    for (const auto& [id, path] : manager().getMenuIds())
+        EXPECT_TRUE (juce::File (path).isAChildOf (presetsFolder())) << path;
+
+    // A "~" name inside the tree is an ordinary preset name.
+    const auto tilde = presetsFolder().getChildFile ("Drums/~x.qrlnpreset").getFullPathName();
+    const auto& ids = manager().getMenuIds();
+    const auto chosen = std::find_if (ids.begin(), ids.end(), [&] (const auto& item) { return item.second == tilde; });
+    ASSERT_NE (chosen, ids.end());
+    manager().presetMenuAction (chosen->first);
+    EXPECT_EQ (programName(), "Drums/~x");
+    EXPECT_EQ (loadedDescription(), "Drums/~x.qrlnpreset");
     EXPECT_TRUE (dialogs.failures.empty());
 }
 
@@ -367,6 +408,9 @@ TEST_F (PresetImportExport, ImportLoadsOnlyOneExistingPresetFileAndReportsWhatIt
     const auto text = writeOutside ("notes.txt", statetest::presetXml ("presetdesc=\"text\""));
     const auto broken = writeOutside ("Broken.qrlnpreset", "not a preset");
     const auto missing = outside().getChildFile ("Missing.qrlnpreset");
+    const auto fifo = outside().getChildFile ("Fifo.qrlnpreset");
+    hvk::test::makeSpecialFile (fifo, hvk::test::SpecialFile::fifo);
+    const hvk::test::FifoWatchdog watchdog (juce::Array<juce::File> { fifo });
 
     struct Case
     {
@@ -382,6 +426,7 @@ TEST_F (PresetImportExport, ImportLoadsOnlyOneExistingPresetFileAndReportsWhatIt
         { "wrong extension", { text }, "Init", true },
         { "missing file", { missing }, "Init", true },
         { "file the processor refuses", { broken }, "Init", true },
+        { "a FIFO, never opened", { fifo }, "Init", true },
         { "nothing chosen", {}, "Init", false },
         { "two files chosen", { valid, shouting }, "Init", false },
     };
@@ -404,6 +449,8 @@ TEST_F (PresetImportExport, ImportLoadsOnlyOneExistingPresetFileAndReportsWhatIt
         EXPECT_EQ (programName(), c.expectedName);
         EXPECT_EQ (dialogs.failures.size(), c.reported ? 1u : 0u);
     }
+
+    EXPECT_FALSE (watchdog.fired()) << "a FIFO was opened";
 }
 
 TEST_F (PresetImportExport, ExportProposesTheNameInAUsableFolderAddsTheExtensionAndRemembersOnlySuccess)

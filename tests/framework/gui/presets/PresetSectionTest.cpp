@@ -4,6 +4,7 @@
 #include "gui/presets/PresetSection.h"
 #include "support/FocusedWindow.h"
 #include "support/ReferenceImages.h"
+#include "support/SpecialFiles.h"
 
 #include <memory>
 
@@ -119,6 +120,38 @@ TEST_F (PresetBar, ArrowsStepThroughTheFolderOrTheWholeTreeAndPassOverPresetsTha
                 EXPECT_TRUE (dialogs.failures[0].text.contains (name + ":")) << dialogs.failures[0].text;
         }
     }
+}
+
+// Mend: the arrows try neighbouring presets until one loads, and so reached a
+// FIFO by themselves and waited on it forever. A watchdog opens the FIFOs for
+// writing after a few seconds, so a regression fails instead of hanging.
+TEST_F (PresetBar, ArrowsPassOverFifosWithoutOpeningThem)
+{
+    using hvk::test::SpecialFile;
+
+    writePreset ("Attack/a.qrlnpreset");
+    const auto fifo = presetsFolder().getChildFile ("Attack/b.qrlnpreset");
+    const auto linked = presetsFolder().getChildFile ("Attack/c.qrlnpreset");
+    hvk::test::makeSpecialFile (fifo, SpecialFile::fifo);
+    hvk::test::makeSpecialFile (linked, SpecialFile::linkToFifo);
+    writePreset ("Attack/d.qrlnpreset");
+
+    const hvk::test::FifoWatchdog watchdog (juce::Array<juce::File> { fifo, linked });
+
+    for (const auto cycleAll : { false, true })
+    {
+        SCOPED_TRACE (cycleAll ? "whole tree" : "own folder");
+        setCycleAll (cycleAll);
+        setProgramName ("Attack/a");
+
+        bar->stepPreset (1);
+        EXPECT_EQ (programName(), "Attack/d");
+        bar->stepPreset (0);
+        EXPECT_EQ (programName(), "Attack/a");
+    }
+
+    EXPECT_FALSE (watchdog.fired()) << "a FIFO was opened";
+    EXPECT_TRUE (dialogs.failures.empty());
 }
 
 TEST_F (PresetBar, ClickOnTheArrowsStepsAndTheSettingIsReadAsText)
