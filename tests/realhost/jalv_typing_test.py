@@ -346,7 +346,7 @@ PRESET_FIELDS = (
     # (field, double-click on, kept, left, preset attribute, kept value)
     ("preset name", PRESET_NAME, "renamed", "not the name", None, None),
     ("gain knob's pop-up", GAIN_KNOB, "-3", "-9", "gain", -3.0),
-    ("resolution knob's pop-up", RESOLUTION_KNOB, "75", "20", "resolution", 75.0),
+    ("resolution knob's pop-up", RESOLUTION_KNOB, "40", "20", "resolution", 40.0),
     ("62.5 Hz band's pop-up", THIRD_BAND, "7", "-5", "gain62", 7.0),
 )
 DESCRIPTION = "typed description"
