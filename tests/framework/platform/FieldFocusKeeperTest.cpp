@@ -140,32 +140,11 @@ TEST (FieldFocusKeeper, KeysThatReachTheFieldsSurroundingsAreTyped)
 
         EXPECT_EQ (textEditor->getText(), "-12");
 
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        hvk::test::pumpMessages (50);
-    }
-}
-
-TEST (FieldFocusKeeper, EscapeThatReachesTheFieldsSurroundingsLeavesItUnchanged)
-{
-    for (const auto& field : fields)
-    {
-        SCOPED_TRACE (field.label);
-        Editor editor;
-        FocusedWindow window (editor);
-        ASSERT_TRUE (window.isFocused());
-
-        field.open (editor);
-        auto* textEditor = findTextEditor (editor);
-        ASSERT_NE (textEditor, nullptr);
-        hvk::test::pumpMessages (50);
-
-        juce::Component::unfocusAllComponents();
+        // Escape among them, passed on by the window as JUCE does, leaves
+        // the field and keeps what it edits.
         auto* peer = editor.getPeer();
         ASSERT_NE (peer, nullptr);
-        for (const auto character : juce::String ("-12"))
-            peer->handleKeyPress (juce::KeyPress (character, {}, character));
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-
         EXPECT_TRUE (hvk::test::pumpMessagesUntil ([&editor] { return findTextEditor (editor) == nullptr; }));
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
         EXPECT_EQ (editor.target.getText(), "0");
