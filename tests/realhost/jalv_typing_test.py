@@ -390,7 +390,10 @@ def type_into_every_field(session, editor, presets_folder):
 
     # Proposed by the sheet: the preset's name, which the bar renamed.
     renamed = PRESET_FIELDS[0][2]
-    saved = editor.save_preset(renamed, presets_folder, typed=False)
+    try:
+        saved = editor.save_preset(renamed, presets_folder, typed=False)
+    except Failure as failure:
+        raise Failure("the preset name typed into the preset bar was not taken (%s)" % failure)
     for field, _, _, _, name, expected in PRESET_FIELDS[1:]:
         wait_for("the %s's %s = %g in the saved preset" % (field, name, expected),
                  lambda: attribute(saved, name) == expected, timeout=5)
