@@ -11,11 +11,12 @@ with one track holding the plug-in, and names the plug-in's window as open,
 so Ardour opens it with the session.
 
 Typing must reach the editor's fields, as in jalv: the save sheet's name
-typed at once, a knob's pop-up and a band's pop-up. The check reads the
-saved preset files, so it does not depend on what the host reports. Then
-the enable switch: its click sticks, Ctrl+Z takes it back, and Ardour's own
-bypass shows on it without leaving an undo step; these checks compare what
-the screen shows of the switch and of the undo and redo buttons.
+typed at once, then the enable switch: its click sticks, Ctrl+Z takes it
+back, and Ardour's own bypass shows on it without leaving an undo step;
+these checks compare what the screen shows of the switch and of the undo and
+redo buttons. Last, every field of the editor is typed into as in jalv
+(jalv_typing_test.type_into_every_field), checked in the files the plug-in
+writes.
 
 Usage: ardour_typing_test.py <folder holding the bundle> <plug-in id> [LV2|VST3]
 (the id is the LV2 URI, or the VST3's name as Ardour lists it)
@@ -28,8 +29,7 @@ import sys
 import time
 import xml.etree.ElementTree as ElementTree
 
-from jalv_typing_test import (EditorDriver, Failure, GAIN_KNOB, MISSING_PROGRAM, Session, THIRD_BAND,
-                              attribute, wait_for)
+from jalv_typing_test import EditorDriver, Failure, MISSING_PROGRAM, Session, type_into_every_field, wait_for
 
 ARDOUR_LIBRARIES = "/usr/lib/ardour7"
 VST3_SCANNER = os.path.join(ARDOUR_LIBRARIES, "ardour-vst3-scanner")
@@ -282,19 +282,10 @@ def main():
         first = editor.save_preset("typed at once", presets)
         print("saved " + first)
 
-        editor.double_click(GAIN_KNOB)
-        session.type_and_return("-3")
-        editor.double_click(THIRD_BAND)
-        session.type_and_return("7")
-
-        second = editor.save_preset("typed values", presets)
-        for name, expected in (("gain", -3.0), ("gain62", 7.0)):
-            wait_for("%s = %g in the saved preset" % (name, expected),
-                     lambda: attribute(second, name) == expected, timeout=5)
-        print("typed values saved in " + second)
-
         editor.check_enable_switch(shared_bypass=plugin_type == "VST3")
         print("the enable switch follows clicks, Ctrl+Z and Ardour's bypass")
+
+        type_into_every_field(session, editor, presets)
         return 0
     except (Failure, subprocess.SubprocessError) as error:
         print("FAILED: %s" % error)

@@ -4,9 +4,11 @@ would: jalv.gtk3 under its own Xvfb with openbox, audio from jackd's dummy
 driver, keys and clicks from xdotool. Every service starts here and stops at
 the end; HOME is a temporary folder.
 
-Typing must reach the editor's fields: the save sheet's name typed at once,
-a knob's pop-up and a band's pop-up. The check reads the saved preset files,
-so it does not depend on what the host reports.
+Typing must reach every field of the editor: the save sheet's name typed at
+once, then each field of FIELDS opened as a user opens it, typed into and
+closed with Return, and opened again, typed into and left with Escape. The
+checks read the preset and settings files the plug-in writes, so they do not
+depend on what the host reports.
 
 Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
 (host: jalv.gtk3, the default, or jalv.qt5; jalv.qt5 embeds the editor
@@ -16,6 +18,7 @@ leaves its window empty otherwise)
 
 import os
 import re
+import xml.etree.ElementTree as ElementTree
 import shutil
 import struct
 import subprocess
@@ -36,7 +39,13 @@ MISSING_PROGRAM = 77
 DESIGN_SIZE = (600.0, 250.0)
 GAIN_KNOB = (36.7, 72.2)
 THIRD_BAND = (191.5, 132.6)     # the 62.5 Hz band, flat at 0 dB
+RESOLUTION_KNOB = (37.0, 151.0)
 PRESET_NAME = (258.9, 14.4)
+DESCRIPTION_BUTTON = (207.0, 14.0)  # the preset bar's "i"
+SETTINGS_BUTTON = (14.0, 14.0)      # the gear
+REDRAW_RATE_TEXT = (450.0, 149.5)   # the settings page's boxes, on their text
+GUI_SCALE_TEXT = (450.0, 119.5)
+CLEAR_SPOT = (37.0, 235.0)          # under the knobs: nothing there takes a click
 MENU_ITEM_HEIGHT = 20.0         # the preset menu's rows
 ACTIONS_BELOW_SAVE = 3          # import, export, manage
 SHEET_PART = (118.5, 0.0, 37.0, 55.5)   # left of the sheet, where the menu never is
@@ -123,8 +132,10 @@ class Session:
 
         top = wait_for("the host's window", window_while_running)
         self.run(["xdotool", "windowmove", "--sync", top, "40", "40"])
-        # The editor follows its window's size; a known size gives known places.
-        self.run(["xdotool", "windowsize", "--sync", top, "1000", "700"])
+        # The editor follows its window's size; a known size gives known
+        # places. About the editor's own shape, so that what it shows in the
+        # middle (the settings page) lies inside the window.
+        self.run(["xdotool", "windowsize", "--sync", top, "1200", "540"])
         return top
 
     def stop(self):
@@ -189,10 +200,18 @@ class Session:
 
     def click(self, x, y, count=1):
         # JUCE follows the pointer from a timer (menus do, to pick their
-        # item): the pointer rests before the button goes down.
-        self.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y))])
+        # item): the pointer rests before the button goes down. (--sync waits
+        # for a move, so it is kept for a real one.)
+        x, y = int(x), int(y)
+        if self.pointer() != (x, y):
+            self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
         time.sleep(0.3)
         self.run(["xdotool", "click", "--repeat", str(count), "--delay", "80", "1"])
+
+    def pointer(self):
+        location = dict(entry.split("=", 1) for entry in
+                        self.output(["xdotool", "getmouselocation", "--shell"]).split() if "=" in entry)
+        return int(location.get("X", -1)), int(location.get("Y", -1))
 
     def type_and_return(self, text):
         self.run(["xdotool", "type", "--delay", "40", "--", text])
@@ -230,7 +249,9 @@ class EditorDriver:
     def double_click(self, point):
         self.session.click(*self.at(point), count=2)
 
-    def save_preset(self, name, presets_folder):
+    def open_save_sheet(self):
+        """Opens the save sheet from the preset menu; returns a check that
+        tells whether the sheet has gone again."""
         # A single click opens the menu once it has proved no double-click.
         # A click that lands while the editor still closes a pop-up is spent
         # on that: click again, as a user would.
@@ -269,10 +290,19 @@ class EditorDriver:
                     break
                 if attempt == 2:
                     raise
+        return lambda: self.session.region_pixels(*sheet_part) == before
 
+    def save_preset(self, name, presets_folder, typed=True):
+        """Saves the preset as `name`, typed into the sheet, or when not
+        typed, under the name the sheet proposes (the preset's own), which
+        must be `name`. Returns the file's path."""
+        self.open_save_sheet()
         # Typed at once, with no click into the field: it must have the
         # keyboard as it opens.
-        self.session.type_and_return(name)
+        if typed:
+            self.session.type_and_return(name)
+        else:
+            self.session.run(["xdotool", "key", "Return"])
         path = os.path.join(presets_folder, name + ".qrlnpreset")
         wait_for("the preset file " + path, lambda: os.path.isfile(path) and os.path.getsize(path) > 0)
         return path
@@ -282,6 +312,118 @@ def attribute(path, name):
     with open(path, encoding="utf-8") as f:
         match = re.search(r'\b%s="([^"]*)"' % re.escape(name), f.read())
     return float(match.group(1)) if match else None
+
+
+def text_attribute(path, name):
+    root = ElementTree.parse(path).getroot()
+    for element in root.iter():
+        if name in element.attrib:
+            return element.get(name)
+    return None
+
+
+def setting(path, name):
+    """A value of the settings file as a number; None while the file or the
+    value is not there."""
+    try:
+        root = ElementTree.parse(path).getroot()
+    except (OSError, ElementTree.ParseError):
+        return None
+    for value in root.iter("VALUE"):
+        if value.get("name") == name:
+            try:
+                return float(value.get("val"))
+            except (TypeError, ValueError):
+                return None
+    return None
+
+
+# Every field of the editor that takes typed text: where a user opens it,
+# the text typed and kept with Return, the text typed and left with Escape,
+# and the attribute of the file the plug-in writes that shows the kept text.
+# The preset name shows as the name of the preset file saved last.
+PRESET_FIELDS = (
+    # (field, double-click on, kept, left, preset attribute, kept value)
+    ("preset name", PRESET_NAME, "renamed", "not the name", None, None),
+    ("gain knob's pop-up", GAIN_KNOB, "-3", "-9", "gain", -3.0),
+    ("resolution knob's pop-up", RESOLUTION_KNOB, "40", "20", "resolution", 40.0),
+    ("62.5 Hz band's pop-up", THIRD_BAND, "7", "-5", "gain62", 7.0),
+)
+DESCRIPTION = "typed description"
+SETTING_FIELDS = {
+    # field: (click on its text, kept, left, setting, kept value)
+    "redraw rate": (REDRAW_RATE_TEXT, "45", "90", "guirate", 45.0),
+    "gui scale": (GUI_SCALE_TEXT, "150", "75", "guiscale", 150.0),
+}
+
+
+def type_into_every_field(session, editor, presets_folder):
+    """Types into every field of the editor in turn, as a user does, and
+    reads what the plug-in wrote. The settings come last: a new gui scale
+    changes the editor's size."""
+    def typed(point, text, key, open_field):
+        open_field(editor.at(point))
+        session.run(["xdotool", "type", "--delay", "40", "--", text])
+        session.run(["xdotool", "key", key])
+        # What the key closes goes with the editor's next message round.
+        time.sleep(0.3)
+
+    double_click = lambda place: session.click(*place, count=2)
+    click = lambda place: session.click(*place)
+
+    # The save sheet, left with Escape: nothing is saved.
+    sheet_gone = editor.open_save_sheet()
+    session.run(["xdotool", "type", "--delay", "40", "--", "never saved"])
+    session.run(["xdotool", "key", "Escape"])
+    wait_for("Escape to close the save sheet", sheet_gone, timeout=5)
+
+    for field, point, kept, left, _, _ in PRESET_FIELDS:
+        typed(point, kept, "Return", double_click)
+        typed(point, left, "Escape", double_click)
+
+    # The description takes every key, Return too, at its caret, and closes
+    # with a click outside; what was typed stays.
+    click(editor.at(DESCRIPTION_BUTTON))
+    time.sleep(0.5)
+    session.run(["xdotool", "type", "--delay", "40", "--", DESCRIPTION])
+    click(editor.at(CLEAR_SPOT))
+
+    # Proposed by the sheet: the preset's name, which the bar renamed.
+    renamed = PRESET_FIELDS[0][2]
+    try:
+        saved = editor.save_preset(renamed, presets_folder, typed=False)
+    except Failure as failure:
+        raise Failure("the preset name typed into the preset bar was not taken (%s)" % failure)
+    for field, _, _, _, name, expected in PRESET_FIELDS[1:]:
+        wait_for("the %s's %s = %g in the saved preset" % (field, name, expected),
+                 lambda: attribute(saved, name) == expected, timeout=5)
+    if DESCRIPTION not in (text_attribute(saved, "presetdesc") or ""):
+        raise Failure("the typed description is not in the saved preset")
+    for never in ("never saved", PRESET_FIELDS[0][3]):
+        if os.path.exists(os.path.join(presets_folder, never + ".qrlnpreset")):
+            raise Failure("a field left with Escape saved the preset \"%s\"" % never)
+    print("every field of the preset typed into, saved in " + saved)
+
+    settings = os.path.join(os.path.dirname(presets_folder), "Quorlin.settings")
+    click(editor.at(SETTINGS_BUTTON))
+    time.sleep(0.5)
+    rate_point, rate_kept, rate_left, rate_name, rate_value = SETTING_FIELDS["redraw rate"]
+    scale_point, scale_kept, scale_left, scale_name, scale_value = SETTING_FIELDS["gui scale"]
+    typed(scale_point, scale_left, "Escape", click)
+    typed(rate_point, rate_kept, "Return", click)
+    typed(rate_point, rate_left, "Escape", click)
+    # The file is saved a few seconds after the last change, with every
+    # change made until then.
+    wait_for("%s = %g in the settings file" % (rate_name, rate_value),
+             lambda: setting(settings, rate_name) == rate_value, timeout=10)
+    if setting(settings, scale_name) == float(scale_left):
+        raise Failure("the gui scale left with Escape was written")
+    typed(scale_point, scale_kept, "Return", click)
+    wait_for("%s = %g in the settings file" % (scale_name, scale_value),
+             lambda: setting(settings, scale_name) == scale_value, timeout=10)
+    if setting(settings, rate_name) != rate_value:
+        raise Failure("the redraw rate left with Escape was written")
+    print("both settings typed into, saved in " + settings)
 
 
 def main():
@@ -304,16 +446,7 @@ def main():
         first = editor.save_preset("typed at once", presets)
         print("saved " + first)
 
-        editor.double_click(GAIN_KNOB)
-        session.type_and_return("-3")
-        editor.double_click(THIRD_BAND)
-        session.type_and_return("7")
-
-        second = editor.save_preset("typed values", presets)
-        for name, expected in (("gain", -3.0), ("gain62", 7.0)):
-            wait_for("%s = %g in the saved preset" % (name, expected),
-                     lambda: attribute(second, name) == expected, timeout=5)
-        print("typed values saved in " + second)
+        type_into_every_field(session, editor, presets)
         return 0
     except (Failure, subprocess.SubprocessError) as error:
         print("FAILED: %s" % error)

@@ -3,6 +3,7 @@
 #include "gui/look/LookNFeel.h"
 
 #include "gui/look/ColorIdentifiers.h"
+#include "gui/look/FieldLabel.h"
 #include "gui/look/FontHelpers.h"
 
 #include <algorithm>
@@ -306,7 +307,8 @@ namespace hvk
 
     juce::Label* LookNFeel::createComboBoxTextBox (juce::ComboBox& box)
     {
-        auto* label = new juce::Label();
+        // Every box's text, so that an editable one takes typed keys in hosts.
+        auto* label = new FieldLabel();
         label->setBorderSize (juce::BorderSize<int> (2, 2, 2, 0));
         box.copyAllExplicitColoursTo (*label);
         return label;

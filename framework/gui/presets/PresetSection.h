@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/widgets/FieldFocusKeeper.h"
+#include "platform/FieldFocusKeeper.h"
 #include "gui/widgets/IconButtonVT.h"
 #include "gui/widgets/LabelLeftEllipses.h"
 #include "gui/look/PluginComponent.h"

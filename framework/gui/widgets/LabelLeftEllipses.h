@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/look/FieldLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -10,11 +12,12 @@ namespace hvk
         behind ".." instead of the beginning (a preset name is told apart by
         its end more often than by its start). One line, no ligatures; drawn
         like the look-and-feel's labels otherwise. The label's own text is
-        never changed. Message thread only. */
-    class LabelLeftEllipses : public juce::Label
+        never changed. Editable, it edits as every field does (FieldLabel).
+        Message thread only. */
+    class LabelLeftEllipses : public FieldLabel
     {
     public:
-        using juce::Label::Label;
+        using FieldLabel::FieldLabel;
 
         void paint (juce::Graphics& g) override;
 

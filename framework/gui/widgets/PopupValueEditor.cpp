@@ -84,24 +84,15 @@ namespace hvk
 
     bool LabelPVE::keyPressed (const juce::KeyPress& key)
     {
-        if (focusKeeper != nullptr && getCurrentTextEditor() != nullptr)
-            return focusKeeper->forwardKey (key);
+        if (key == juce::KeyPress::escapeKey)
+            return false;
 
-        return juce::Label::keyPressed (key);
-    }
-
-    void LabelPVE::editorShown (juce::TextEditor* textEditor)
-    {
-        juce::Label::editorShown (textEditor);
-
-        if (textEditor != nullptr)
-            focusKeeper = std::make_unique<FieldFocusKeeper> (*textEditor);
+        return FieldLabel::keyPressed (key);
     }
 
     void LabelPVE::editorAboutToBeHidden (juce::TextEditor* textEditor)
     {
-        focusKeeper.reset();
-        juce::Label::editorAboutToBeHidden (textEditor);
+        FieldLabel::editorAboutToBeHidden (textEditor);
 
         if (auto* box = findParentComponentOfClass<PopupValueEditor>())
             if (auto* popup = box->findParentComponentOfClass<BorderlessPopup>())

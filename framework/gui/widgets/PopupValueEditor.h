@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/look/FieldLabel.h"
 #include "gui/widgets/BorderlessPopup.h"
-#include "gui/widgets/FieldFocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,25 +13,20 @@ namespace hvk
     /** A line of a value box. Its Return hands the text shown over to the
         box before taking the typed text, and its closing editor closes the
         pop-up that carries the box. Used only inside a PopupValueEditor. */
-    class LabelPVE : public juce::Label
+    class LabelPVE : public FieldLabel
     {
     public:
-        using juce::Label::Label;
+        using FieldLabel::FieldLabel;
 
         /** While typing: takes the typed text as Return does. */
         void commitTypedText();
 
-        /** Keys that reach the line while its field lacks the focus (a host
-            that keeps the keyboard for its own window) go to the field. */
+        /** Escape belongs to the pop-up, which closes as a whole. */
         bool keyPressed (const juce::KeyPress& key) override;
 
     protected:
-        void editorShown (juce::TextEditor* textEditor) override;
         void editorAboutToBeHidden (juce::TextEditor* textEditor) override;
         void textEditorReturnKeyPressed (juce::TextEditor& textEditor) override;
-
-    private:
-        std::unique_ptr<FieldFocusKeeper> focusKeeper;
     };
 
     /** A small modal box in which the user types a value: a name line and an

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/widgets/FieldFocusKeeper.h"
+#include "platform/FieldFocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,13 @@
 #include "product/editor/ProductEditorTestSupport.h"
 
+#include "gui/look/FieldLabel.h"
 #include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -484,4 +487,34 @@ TEST_F (QuorlinGUITest, AStateRestoredFromAHostThreadReachesTheEditorOnTheMessag
     EXPECT_NEAR (e.gainKnob.getValue(), 1.0, 1e-4);
     EXPECT_TRUE (e.listenButton.getToggleState());
     EXPECT_FALSE (e.enableButton.getToggleState());
+}
+
+TEST_F (QuorlinGUITest, EveryTextEditedInPlaceIsAFieldThatKeepsTheKeyboard)
+{
+    // A label that edits in place as a plain juce::Label loses the keyboard
+    // in hosts (FieldLabel.h): every one in the editor, the settings page's
+    // included, must be a FieldLabel.
+    auto& e = editor();
+    e.showGlobalSettings();
+
+    std::vector<juce::Label*> editable;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& parent) {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isEditable())
+                editable.push_back (label);
+            collect (*child);
+        }
+    };
+    collect (e);
+
+    ASSERT_NE (std::find (editable.begin(), editable.end(), e.presetSection.nameLabel.get()), editable.end());
+    ASSERT_TRUE (std::any_of (editable.begin(), editable.end(), [] (auto* label) {
+        return dynamic_cast<juce::ComboBox*> (label->getParentComponent()) != nullptr;
+    }));
+    for (auto* label : editable)
+    {
+        SCOPED_TRACE ((label->getParentComponent()->getName() + " / " + label->getName()).toStdString());
+        EXPECT_NE (dynamic_cast<hvk::FieldLabel*> (label), nullptr);
+    }
 }

@@ -1,4 +1,4 @@
-#include "gui/widgets/FieldFocusKeeper.h"
+#include "platform/FieldFocusKeeper.h"
 
 namespace hvk
 {

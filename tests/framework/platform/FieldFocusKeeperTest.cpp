@@ -1,6 +1,9 @@
 // Text fields opened in an embedded window keep the keyboard: after the late
 // focus event with which JUCE hands the focus back to an older component, and
 // when a host keeps the focus itself and only passes the keys on.
+#include "gui/look/LookNFeel.h"
+#include "gui/widgets/ComboBoxLargeItems.h"
+#include "gui/widgets/LabelLeftEllipses.h"
 #include "gui/widgets/PopupValueEditor.h"
 #include "gui/widgets/TextInputSheet.h"
 #include "support/FocusedWindow.h"
@@ -15,21 +18,39 @@ namespace
     using hvk::test::FocusedWindow;
 
     /** An editor stand-in with one component that takes the focus on clicks,
-        as the product's editor does. */
+        as the product's editor does, a preset name and an editable combo box
+        drawn by the editor's look-and-feel. */
     struct Editor : juce::Component
     {
         Editor()
         {
+            setLookAndFeel (&look);
             setSize (600, 250);
             other.setWantsKeyboardFocus (true);
             other.setBounds (0, 220, 50, 20);
             addAndMakeVisible (other);
             target.setBounds (200, 100, 60, 20);
             addAndMakeVisible (target);
+            name.setEditable (false, true, false);
+            name.setBounds (200, 5, 170, 18);
+            addAndMakeVisible (name);
+            box.setEditableText (true);
+            box.addItemList ({ "50 %", "100 %" }, 1);
+            box.setText ("100 %", juce::dontSendNotification);
+            box.setBounds (400, 100, 64, 17);
+            addAndMakeVisible (box);
         }
 
+        ~Editor() override
+        {
+            setLookAndFeel (nullptr);
+        }
+
+        hvk::LookNFeel look;
         juce::Component other;
-        juce::Label target;
+        juce::Label target { "target", "0" };
+        hvk::LabelLeftEllipses name { "preset name", "Init" };
+        hvk::ComboBoxLargeItems box;
     };
 
     struct Field
@@ -41,6 +62,8 @@ namespace
     const Field fields[] {
         { "text-input sheet", [] (Editor& e) { hvk::showTextInputSheet ("Save preset", "Name:", "Init", e, [] (int, std::string) {}); } },
         { "value pop-up", [] (Editor& e) { hvk::PopupValueEditor::launch ("gain dB", "0", e.target.getBounds(), e, nullptr, &e.target); } },
+        { "label edited in place", [] (Editor& e) { e.name.showEditor(); } },
+        { "editable combo box", [] (Editor& e) { e.box.showEditor(); } },
     };
 
     juce::TextEditor* openField()
@@ -116,6 +139,17 @@ TEST (FieldFocusKeeper, KeysThatReachTheFieldsSurroundingsAreTyped)
             modal->keyPressed (juce::KeyPress (character, {}, character));
 
         EXPECT_EQ (textEditor->getText(), "-12");
+
+        // Escape among them, passed on by the window as JUCE does, leaves
+        // the field and keeps what it edits.
+        auto* peer = editor.getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (hvk::test::pumpMessagesUntil ([&editor] { return findTextEditor (editor) == nullptr; }));
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_EQ (editor.target.getText(), "0");
+        EXPECT_EQ (editor.name.getText(), "Init");
+        EXPECT_EQ (editor.box.getText(), "100 %");
 
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         hvk::test::pumpMessages (50);
