@@ -317,11 +317,15 @@ class ArdourEditorDriver(EditorDriver):
 def check_host_follows_gain(session, editor, top, session_path, presets, plugin_type):
     """Ardour's Master Gain equals the editor's after a typed value and after
     a drag; the editor's value is read from a preset saved right after."""
-    def editor_gain(preset_name, differs_from=None):
+    def editor_gain(preset_name, other_than=None):
         path = editor.save_preset(preset_name, presets)
-        return wait_for("the gain in " + path,
-                        lambda: (lambda g: g if g is not None and g != differs_from else None)(attribute(path, "gain")),
-                        timeout=5)
+
+        def saved_gain():
+            gain = attribute(path, "gain")
+            # In a tuple, so that 0 dB counts as found.
+            return (gain,) if gain is not None and gain != other_than else None
+
+        return wait_for("the gain in " + path, saved_gain, timeout=5)[0]
 
     # Saved first, so that the title shows whether the edit marks it modified.
     session.save_in_host(session_path, top)
@@ -337,7 +341,7 @@ def check_host_follows_gain(session, editor, top, session_path, presets, plugin_
     check_host_gain(session, top, session_path, plugin_type, "typed", typed)
 
     editor.drag_up(GAIN_KNOB, GAIN_DRAG)
-    dragged = editor_gain("dragged gain", differs_from=typed)
+    dragged = editor_gain("dragged gain", other_than=typed)
     check_host_gain(session, top, session_path, plugin_type, "dragged", dragged)
 
 
