@@ -214,6 +214,60 @@ TEST_P (EditorEditsReachHostTest, ADragOnTheGainKnobIsOneGestureForTheHost)
     EXPECT_EQ (gestures.ended.load(), 1);
 }
 
+/** Counts the times the hosted instance tells its host that its saved state changed. */
+struct StateChangeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++changes;
+    }
+
+    std::atomic<int> changes { 0 };
+};
+
+// LV2 hosts that take no parameter change from a plug-in still need to know
+// that its state changed; the host's own values are no news to it.
+TEST (EditorEditsReachHostLv2, AnEditInTheEditorTellsTheHostThatTheStateChanged)
+{
+    juce::String error;
+    auto plugin = loadQuorlin (PluginFormatKind::lv2, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    prepareHosted (*plugin, 48000.0, blockSize);
+    settle (*plugin, blockSize);
+
+    StateChangeCounter counter;
+    plugin->addListener (&counter);
+
+    auto* gain = ownParameter (*plugin, PluginFormatKind::lv2, gainParam);
+    ASSERT_NE (gain, nullptr);
+    // As automation playing back would.
+    for (const auto value : { 0.3f, 0.35f, 0.4f })
+    {
+        gain->setValueNotifyingHost (value);
+        settle (*plugin, blockSize);
+    }
+
+    settle (*plugin, blockSize);
+    EXPECT_EQ (counter.changes.load(), 0) << "a value from the host came back as a change of state";
+
+    {
+        ShownEditor shown (*plugin);
+        ASSERT_NE (shown.editor, nullptr);
+        HostedEditorInput input (*shown.editor);
+        ASSERT_TRUE (input.isReady());
+        input.wheel (gainKnob, 2);
+        settle (*plugin, blockSize);
+        settle (*plugin, blockSize);
+    }
+
+    EXPECT_GE (counter.changes.load(), 1) << "the host did not hear that the state changed";
+    plugin->removeListener (&counter);
+    plugin->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, EditorEditsReachHostTest,
                           ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
                           [] (const auto& testInfo) { return formatName (testInfo.param); });
