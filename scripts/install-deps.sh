@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-    libxcomposite-dev libgl-dev libcurl4-openssl-dev
+    libxcomposite-dev libxtst-dev libgl-dev libcurl4-openssl-dev
     libflac-dev libvorbis-dev libogg-dev
     lv2-dev liblilv-dev libsuil-dev
     libspeexdsp-dev libboost-dev libfftw3-dev libcairo2-dev libexpat1-dev

@@ -14,7 +14,17 @@ Typing must reach the editor's fields, as in jalv: the save sheet's name
 typed at once, then the enable switch: its click sticks, Ctrl+Z takes it
 back, and Ardour's own bypass shows on it without leaving an undo step;
 these checks compare what the screen shows of the switch and of the undo and
-redo buttons. Last, every field of the editor is typed into as in jalv
+redo buttons.
+
+Then Ardour must hear of the editor's edits: a value typed into the gain
+knob's pop-up marks Ardour's saved session modified (its title), and after
+that value and after a drag on the knob the session Ardour saves (Ctrl+S)
+holds the editor's Master Gain. Ardour 7.3 keeps such a value only for the
+VST3: the LV2's parameters are LV2 properties, and Ardour takes no change of
+a property from a plug-in (README, "What it does not do on Linux"), so there
+the value check says so and passes.
+
+Last, every field of the editor is typed into as in jalv
 (jalv_typing_test.type_into_every_field), checked in the files the plug-in
 writes.
 
@@ -29,7 +39,8 @@ import sys
 import time
 import xml.etree.ElementTree as ElementTree
 
-from jalv_typing_test import EditorDriver, Failure, MISSING_PROGRAM, Session, type_into_every_field, wait_for
+from jalv_typing_test import (EditorDriver, Failure, GAIN_KNOB, MISSING_PROGRAM, Session, attribute,
+                              type_into_every_field, wait_for)
 
 ARDOUR_LIBRARIES = "/usr/lib/ardour7"
 VST3_SCANNER = os.path.join(ARDOUR_LIBRARIES, "ardour-vst3-scanner")
@@ -49,6 +60,9 @@ SESSION_TIMEOUT = 90.0
 
 # How long a change that should not happen is given to show itself.
 SETTLE = 1.0
+
+# How far a drag on the gain knob moves the pointer up, in pixels.
+GAIN_DRAG = 40
 
 # Two looks of a part are the same when their bytes differ by less than this
 # on average: redrawn edges differ a little from one drawing to the next,
@@ -89,6 +103,12 @@ ENGINE_STATE = """<?xml version="1.0" encoding="UTF-8"?>
   </Extra>
 </Ardour>
 """
+
+
+def host_scale_gain(decibels):
+    """Master Gain as the plug-in reports it to hosts: its range, -140 to
+    +24 dB, normalised along a fourth-power curve."""
+    return ((decibels + 140.0) / 164.0) ** 4
 
 
 def same(first, second):
@@ -168,6 +188,36 @@ class ArdourSession(Session):
                     return
         raise Failure("the session holds no plug-in")
 
+    def main_window(self):
+        return wait_for("Ardour's main window", lambda: self.find_window(r"typing - Ardour$"))
+
+    def session_modified(self):
+        """What Ardour's title shows: a modified session's name starts with '*'."""
+        return self.output(["xdotool", "getwindowname", self.main_window()]).startswith("*")
+
+    def save_in_host(self, session_path, plugin_window):
+        """Ctrl+S in Ardour's main window; returns once the session file is
+        written, with the plug-in's window in front again."""
+        main = self.main_window()
+        written = os.path.getmtime(session_path)
+        self.run(["xdotool", "windowactivate", "--sync", main])
+        time.sleep(0.3)
+        self.run(["xdotool", "key", "--clearmodifiers", "ctrl+s"])
+        wait_for("Ardour to save the session", lambda: os.path.getmtime(session_path) != written)
+        self.run(["xdotool", "windowactivate", "--sync", plugin_window])
+        time.sleep(0.3)
+
+    def host_value(self, session_path, name):
+        """The value Ardour saved for one of the plug-in's parameters, or None
+        when it keeps none."""
+        for processor in ElementTree.parse(session_path).getroot().iter("Processor"):
+            if processor.get("type") not in ("lv2", "vst3"):
+                continue
+            for controllable in processor.iter("Controllable"):
+                if controllable.get("name") == name and controllable.get("value") is not None:
+                    return float(controllable.get("value"))
+        return None
+
     def start_ardour(self, session_path):
         host = self.start("ardour", ["ardour", "--no-announcements", "--no-splash", session_path])
 
@@ -208,6 +258,16 @@ class ArdourEditorDriver(EditorDriver):
     def click_part(self, part):
         left, top, width, height = part
         self.session.click(*self.at((left + width / 2, top + height / 2)))
+
+    def drag_up(self, point, pixels):
+        x, y = self.at(point)
+        self.session.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y))])
+        time.sleep(0.3)
+        self.session.run(["xdotool", "mousedown", "1"])
+        for step in range(1, 9):
+            self.session.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y - pixels * step / 8))])
+            time.sleep(0.05)
+        self.session.run(["xdotool", "mouseup", "1"])
 
     def click_host_bypass(self):
         self.session.click(self.x + self.width - HOST_BYPASS_FROM_RIGHT, self.y - HOST_BYPASS_ABOVE_EDITOR)
@@ -257,6 +317,50 @@ class ArdourEditorDriver(EditorDriver):
         wait_for("the enable switch to show the end of Ardour's bypass", lambda: same(self.look(ENABLE_SWITCH), on))
 
 
+def check_host_follows_gain(session, editor, top, session_path, presets, plugin_type):
+    """Ardour's Master Gain equals the editor's after a typed value and after
+    a drag; the editor's value is read from a preset saved right after."""
+    def editor_gain(preset_name, other_than=None):
+        path = editor.save_preset(preset_name, presets)
+
+        def saved_gain():
+            gain = attribute(path, "gain")
+            # In a tuple, so that 0 dB counts as found.
+            return (gain,) if gain is not None and gain != other_than else None
+
+        return wait_for("the gain in " + path, saved_gain, timeout=5)[0]
+
+    # Saved first, so that the title shows whether the edit marks it modified.
+    session.save_in_host(session_path, top)
+    if session.session_modified():
+        raise Failure("Ardour's session shows modified right after saving")
+    editor.double_click(GAIN_KNOB)
+    session.type_and_return("-20")
+    wait_for("Ardour to show its session modified by the typed gain", session.session_modified, timeout=5)
+    print("the typed gain marks Ardour's session modified")
+    typed = editor_gain("typed gain")
+    if typed != -20.0:
+        raise Failure("the typed gain is %g dB in the editor, not -20" % typed)
+    check_host_gain(session, top, session_path, plugin_type, "typed", typed)
+
+    editor.drag_up(GAIN_KNOB, GAIN_DRAG)
+    dragged = editor_gain("dragged gain", other_than=typed)
+    check_host_gain(session, top, session_path, plugin_type, "dragged", dragged)
+
+
+def check_host_gain(session, top, session_path, plugin_type, what, decibels):
+    session.save_in_host(session_path, top)
+    held = session.host_value(session_path, "Master Gain")
+    if held is None and plugin_type == "LV2":
+        print("Ardour keeps no value of its own for the LV2's Master Gain, an LV2 property")
+        return
+    expected = host_scale_gain(decibels)
+    if held is None or abs(held - expected) > 1e-4:
+        raise Failure("after the %s gain of %g dB Ardour holds Master Gain %s, not %.6f"
+                      % (what, decibels, held, expected))
+    print("Ardour's Master Gain follows the %s gain of %g dB" % (what, decibels))
+
+
 def main():
     bundle_folder, plugin_id = os.path.abspath(sys.argv[1]), sys.argv[2]
     plugin_type = sys.argv[3] if len(sys.argv) > 3 else "LV2"
@@ -276,7 +380,8 @@ def main():
         session.start_window_manager()
         session.start_audio()
         session.prepare_configuration()
-        top = session.start_ardour(session.create_session())
+        session_path = session.create_session()
+        top = session.start_ardour(session_path)
         editor = ArdourEditorDriver(session, top)
 
         first = editor.save_preset("typed at once", presets)
@@ -285,6 +390,7 @@ def main():
         editor.check_enable_switch(shared_bypass=plugin_type == "VST3")
         print("the enable switch follows clicks, Ctrl+Z and Ardour's bypass")
 
+        check_host_follows_gain(session, editor, top, session_path, presets, plugin_type)
         type_into_every_field(session, editor, presets)
         return 0
     except (Failure, subprocess.SubprocessError) as error:

@@ -1,0 +1,273 @@
+// What a user changes in the editor of the built VST3 and LV2 reaches the
+// host that shows it: the editor in a window of JUCE's own hosts, worked with
+// real X mouse and key events, and the host's value of the parameter
+// afterwards compared with what the plug-in holds.
+#include "host/HostedEditorInput.h"
+#include "host/HostedRender.h"
+#include "host/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace
+{
+    using namespace quorlin::test;
+    using Point = juce::Point<float>;
+
+    // Places in the editor's design units (600 × 250).
+    const Point enableSwitch { 586.0f, 14.0f };
+    const Point listenSwitch { 37.0f, 219.0f };
+    const Point resolutionKnob { 37.0f, 151.0f };
+    const Point gainKnob { 37.0f, 78.0f };
+    const Point undoButton { 433.0f, 14.0f };
+    const Point redoButton { 453.0f, 14.0f };
+    const Point nextPresetButton { 409.0f, 14.0f };
+
+    /** The handle of band `band` (0 = 15.6 Hz … 10 = 16 kHz) at 0 dB: the
+        frequency view spans 12 Hz to 20 kHz logarithmically over x = 75 … 600,
+        and 0 dB lies at y = 132.6. */
+    Point bandHandle (int band)
+    {
+        const auto frequency = 15.625 * std::pow (2.0, band);
+        const auto x = 75.0 + 525.0 * std::log (frequency / 12.0) / std::log (20000.0 / 12.0);
+        return { (float) x, 132.6f };
+    }
+
+    constexpr int bypassParam = 0;
+    constexpr int blockSize = 256;
+
+    /** The values the host shows, then the same once the plug-in's own state has
+        been restored into it, which makes every format tell the host every
+        value afresh: the second are what the plug-in holds. */
+    struct HostAndPlugin
+    {
+        std::vector<float> host, plugin;
+    };
+
+    HostAndPlugin readBack (juce::AudioPluginInstance& instance, PluginFormatKind kind)
+    {
+        settle (instance, blockSize);
+        settle (instance, blockSize);
+        HostAndPlugin result;
+        result.host = ownValues (instance, kind);
+
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        instance.setStateInformation (state.getData(), (int) state.getSize());
+        settle (instance, blockSize);
+        settle (instance, blockSize);
+        result.plugin = ownValues (instance, kind);
+        return result;
+    }
+
+    /** Counts the change gestures the host hears of on one parameter. */
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+
+        std::atomic<int> begun { 0 }, ended { 0 };
+    };
+
+    class EditorEditsReachHostTest : public ::testing::TestWithParam<PluginFormatKind>
+    {
+    protected:
+        void SetUp() override
+        {
+            juce::String error;
+            plugin = loadQuorlin (GetParam(), error);
+            ASSERT_NE (plugin, nullptr) << error;
+            prepareHosted (*plugin, 48000.0, blockSize);
+            settle (*plugin, blockSize);
+        }
+
+        void TearDown() override
+        {
+            if (plugin != nullptr)
+                plugin->releaseResources();
+        }
+
+        /** Runs `edit` on the shown editor and checks that the host's value of
+            parameter `index` moved and equals the plug-in's. */
+        void expectHostFollows (const juce::String& what, int index, const std::function<void (HostedEditorInput&)>& edit)
+        {
+            SCOPED_TRACE (what.toStdString());
+            const auto before = ownValues (*plugin, GetParam());
+
+            {
+                ShownEditor shown (*plugin);
+                ASSERT_NE (shown.editor, nullptr);
+                HostedEditorInput input (*shown.editor);
+                ASSERT_TRUE (input.isReady());
+                edit (input);
+                pump (300);
+                values = readBack (*plugin, GetParam());
+            }
+
+            const auto i = (size_t) index;
+            EXPECT_NE (values.plugin[i], before[i]) << "the edit did not change the parameter";
+            EXPECT_NEAR (values.host[i], values.plugin[i], 1.0e-5f) << "the host did not hear of the edit";
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        HostAndPlugin values;
+    };
+
+    /** A change of each of the fifteen parameters in the editor. */
+    struct ParameterEdit
+    {
+        const char* name;
+        int index;
+        std::function<void (HostedEditorInput&)> edit;
+    };
+
+    /** Two turns of the gain knob that the editor keeps as two undo steps. */
+    void twoWheelSteps (HostedEditorInput& input)
+    {
+        input.wheel (gainKnob, 2);
+        pump (1000);
+        input.wheel (gainKnob, 2);
+        pump (1000);
+    }
+
+    std::vector<ParameterEdit> parameterEdits()
+    {
+        std::vector<ParameterEdit> edits {
+            { "enable switch (Bypass)", bypassParam, [] (auto& in) { in.click (enableSwitch); } },
+            { "listen switch (Listen Delta)", listenParam, [] (auto& in) { in.click (listenSwitch); } },
+            { "resolution knob (Resolution)", resolutionParam, [] (auto& in) { in.wheel (resolutionKnob, 3); } },
+            { "gain knob (Master Gain)", gainParam, [] (auto& in) { in.wheel (gainKnob, 3); } },
+        };
+
+        for (int band = 0; band < 11; ++band)
+            edits.push_back ({ "band handle", firstBandParam + band,
+                               [band] (auto& in) { in.wheel (bandHandle (band), 3); } });
+
+        return edits;
+    }
+} // namespace
+
+TEST_P (EditorEditsReachHostTest, EachParameterChangedInTheEditorReachesTheHost)
+{
+    for (const auto& edit : parameterEdits())
+        expectHostFollows (juce::String (edit.name) + " " + juce::String (edit.index), edit.index, edit.edit);
+}
+
+TEST_P (EditorEditsReachHostTest, EveryWayOfChangingTheGainInTheEditorReachesTheHost)
+{
+    // A second preset beside the Init preset that every new instance loads:
+    // the preset bar's next arrow loads it.
+    const auto presets = juce::File (std::getenv ("XDG_CONFIG_HOME")).getChildFile ("Havelund/com.havelund.quorlin/Presets");
+    const auto init = presets.getChildFile ("Init.qrlnpreset");
+    ASSERT_TRUE (init.existsAsFile());
+    auto loud = juce::parseXML (init);
+    ASSERT_NE (loud, nullptr);
+    auto* params = loud->getChildByName ("params");
+    ASSERT_NE (params, nullptr);
+    params->setAttribute ("gain", 9.0);
+    ASSERT_TRUE (loud->writeTo (presets.getChildFile ("Loud.qrlnpreset")));
+
+    const std::vector<std::pair<juce::String, std::function<void (HostedEditorInput&)>>> ways {
+        { "drag", [] (auto& in) { in.drag (gainKnob, gainKnob.translated (0.0f, -30.0f)); } },
+        { "wheel", [] (auto& in) { in.wheel (gainKnob, -4); } },
+        { "typed value", [] (auto& in) { in.click (gainKnob, 2); in.typeAndReturn ("-20"); } },
+        { "reset with Alt-click", [] (auto& in) { in.altClick (gainKnob); } },
+        // Each undo step is one edit apart from the next by more than the
+        // editor's half second; the host has heard the later edit by then.
+        { "undo", [] (auto& in) { twoWheelSteps (in); in.click (undoButton); } },
+        { "redo", [] (auto& in) { twoWheelSteps (in); in.click (undoButton); pump (600); in.click (redoButton); } },
+        { "next preset", [] (auto& in) { in.click (nextPresetButton); } },
+    };
+
+    for (const auto& [name, edit] : ways)
+        expectHostFollows (name, gainParam, edit);
+}
+
+TEST_P (EditorEditsReachHostTest, ADragOnTheGainKnobIsOneGestureForTheHost)
+{
+    if (GetParam() == PluginFormatKind::lv2)
+        GTEST_SKIP() << "LV2 has no change gestures for parameters that are LV2 properties";
+
+    auto* gain = ownParameter (*plugin, GetParam(), gainParam);
+    ASSERT_NE (gain, nullptr);
+    GestureCounter gestures;
+    gain->addListener (&gestures);
+
+    {
+        ShownEditor shown (*plugin);
+        ASSERT_NE (shown.editor, nullptr);
+        HostedEditorInput input (*shown.editor);
+        ASSERT_TRUE (input.isReady());
+        input.drag (gainKnob, gainKnob.translated (0.0f, -30.0f));
+        EXPECT_EQ (gestures.begun.load(), 1);
+        // The plug-in ends the gesture once the pointer has rested.
+        pump (1200);
+        settle (*plugin, blockSize);
+    }
+
+    gain->removeListener (&gestures);
+    EXPECT_EQ (gestures.begun.load(), 1);
+    EXPECT_EQ (gestures.ended.load(), 1);
+}
+
+/** Counts the times the hosted instance tells its host that its saved state changed. */
+struct StateChangeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++changes;
+    }
+
+    std::atomic<int> changes { 0 };
+};
+
+// LV2 hosts that take no parameter change from a plug-in still need to know
+// that its state changed; the host's own values are no news to it.
+TEST (EditorEditsReachHostLv2, AnEditInTheEditorTellsTheHostThatTheStateChanged)
+{
+    juce::String error;
+    auto plugin = loadQuorlin (PluginFormatKind::lv2, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    prepareHosted (*plugin, 48000.0, blockSize);
+    settle (*plugin, blockSize);
+
+    StateChangeCounter counter;
+    plugin->addListener (&counter);
+
+    auto* gain = ownParameter (*plugin, PluginFormatKind::lv2, gainParam);
+    ASSERT_NE (gain, nullptr);
+    // As automation playing back would.
+    for (const auto value : { 0.3f, 0.35f, 0.4f })
+    {
+        gain->setValueNotifyingHost (value);
+        settle (*plugin, blockSize);
+    }
+
+    settle (*plugin, blockSize);
+    EXPECT_EQ (counter.changes.load(), 0) << "a value from the host came back as a change of state";
+
+    {
+        ShownEditor shown (*plugin);
+        ASSERT_NE (shown.editor, nullptr);
+        HostedEditorInput input (*shown.editor);
+        ASSERT_TRUE (input.isReady());
+        input.wheel (gainKnob, 2);
+        settle (*plugin, blockSize);
+        settle (*plugin, blockSize);
+    }
+
+    EXPECT_GE (counter.changes.load(), 1) << "the host did not hear that the state changed";
+    plugin->removeListener (&counter);
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, EditorEditsReachHostTest,
+                          ::testing::Values (PluginFormatKind::vst3, PluginFormatKind::lv2),
+                          [] (const auto& testInfo) { return formatName (testInfo.param); });
