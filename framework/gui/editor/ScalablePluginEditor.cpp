@@ -58,21 +58,34 @@ namespace hvk
         applyScale();
     }
 
+    juce::Point<int> ScalablePluginEditor::scaledSize() const noexcept
+    {
+        return { static_cast<int> (static_cast<float> (baseWidth) * scale + 0.5f),
+                 static_cast<int> (static_cast<float> (baseHeight) * scale + 0.5f) };
+    }
+
     void ScalablePluginEditor::applyScale()
     {
-        const auto width = static_cast<int> (static_cast<float> (baseWidth) * scale + 0.5f);
-        const auto height = static_cast<int> (static_cast<float> (baseHeight) * scale + 0.5f);
-        setSize (width, height);
+        const auto size = scaledSize();
+        setSize (size.x, size.y);
     }
 
     void ScalablePluginEditor::timerCallback()
     {
         stopTimer();
-        applyScale();
+
+        // Taking the scaled size again would undo the host's choice, and a
+        // host that does not follow (an LV2 host whose window keeps its size)
+        // would show the editor in a corner of its window.
+        if (! sizedByHost)
+            applyScale();
     }
 
     void ScalablePluginEditor::resized()
     {
+        if (getLocalBounds().getBottomRight() != scaledSize())
+            sizedByHost = true;
+
         if (innerEditor == nullptr || baseWidth <= 0 || baseHeight <= 0)
             return;
 
