@@ -24,8 +24,8 @@ namespace hvk::platform
 
 #if JUCE_LINUX || JUCE_BSD
         if (! openWithDesktop (path))
-            return juce::Result::fail ("The folder\n" + path + "\ncould not be opened: the desktop's opener ("
-                                       + desktopOpenerCommand (path)[0] + ") could not be run.");
+            return juce::Result::fail ("The folder could not be opened:\n" + path + "\n\n"
+                                       + desktopOpenerCommand (path)[0] + ", the desktop's opener, could not be run.");
 
         return juce::Result::ok();
 #else
