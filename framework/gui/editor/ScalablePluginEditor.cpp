@@ -94,6 +94,32 @@ namespace hvk
         innerEditor->setScaleFactor (std::max (horizontal, vertical));
     }
 
+    void ScalablePluginEditor::paintOverChildren (juce::Graphics&)
+    {
+        if (drawnOnce)
+            return;
+
+        drawnOnce = true;
+
+        if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+            juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ScalablePluginEditor> (this)] {
+                if (safeThis != nullptr)
+                    safeThis->askHostForSizeAgain();
+            });
+    }
+
+    void ScalablePluginEditor::askHostForSizeAgain()
+    {
+        if (sizedByHost || getWidth() <= 1)
+            return;
+
+        // The size it has already is no change to pass on: the request goes
+        // out by way of a pixel less, and the host hears the right size last.
+        const auto size = getLocalBounds().getBottomRight();
+        setSize (size.x - 1, size.y);
+        setSize (size.x, size.y);
+    }
+
     int ScalablePluginEditor::getControlParameterIndex (juce::Component& component)
     {
         return innerEditor != nullptr ? innerEditor->getControlParameterIndex (component) : -1;

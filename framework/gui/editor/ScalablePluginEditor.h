@@ -40,6 +40,10 @@ namespace hvk
         /** Scales the inner editor to fill the wrapper. */
         void resized() override;
 
+        /** The first time the wrapper is drawn, an LV2 editor asks its host
+            for its size once more; see askHostForSizeAgain. */
+        void paintOverChildren (juce::Graphics&) override;
+
         /** The inner editor's answer; -1 without one. */
         int getControlParameterIndex (juce::Component& component) override;
 
@@ -67,6 +71,15 @@ namespace hvk
         /** Whether the host has given the wrapper another size than that of
             its scale since it was built. */
         bool sizedByHost = false;
+
+        bool drawnOnce = false;
+
+        /** JUCE's LV2 wrapper passes the editor's size to the host only when
+            it changes. An LV2 host embedding through suil (Ardour) may have
+            laid out its window before that window could take the editor's,
+            and then never resizes the editor to it: asked again once the
+            editor shows, it does. */
+        void askHostForSizeAgain();
 
         void scaleSettingChanged (const juce::var& percent);
         void applyScale();
