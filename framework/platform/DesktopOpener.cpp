@@ -4,6 +4,10 @@
 #include <memory>
 #include <vector>
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    #include <unistd.h>
+#endif
+
 namespace hvk::platform
 {
     namespace
@@ -23,6 +27,32 @@ namespace hvk::platform
             openers.erase (std::remove_if (openers.begin(), openers.end(),
                                            [] (const auto& opener) { return ! opener->isRunning(); }),
                            openers.end());
+        }
+
+        /** Whether execvp would find `program`: a path of its own, or an
+            executable file in one of PATH's folders (the C library's default
+            folders when PATH is unset). */
+        bool isInstalled (const juce::String& program)
+        {
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+            const auto isExecutableFile = [] (const juce::File& file) {
+                return file.existsAsFile() && access (file.getFullPathName().toRawUTF8(), X_OK) == 0;
+            };
+
+            if (program.containsChar ('/'))
+                return isExecutableFile (juce::File::getCurrentWorkingDirectory().getChildFile (program));
+
+            const char* searchPath = std::getenv ("PATH");
+
+            for (const auto& folder : juce::StringArray::fromTokens (searchPath != nullptr ? searchPath : "/bin:/usr/bin", ":", {}))
+                if (juce::File::isAbsolutePath (folder) && isExecutableFile (juce::File (folder).getChildFile (program)))
+                    return true;
+
+            return false;
+#else
+            juce::ignoreUnused (program);
+            return true;
+#endif
         }
     } // namespace
 
@@ -44,10 +74,14 @@ namespace hvk::platform
 
         reapFinishedOpeners();
 
+        const auto command = desktopOpenerCommand (target);
+        if (! isInstalled (command[0]))
+            return false;
+
         auto opener = std::make_unique<juce::ChildProcess>();
 
         // No output is read: the opener's messages would only fill a pipe.
-        if (! opener->start (desktopOpenerCommand (target), 0))
+        if (! opener->start (command, 0))
             return false;
 
         runningOpeners().push_back (std::move (opener));

@@ -10,8 +10,10 @@ namespace hvk::platform
         The target is handed over as one argument of an argument list, never
         through a shell, so no character in it can change what runs. The
         opener runs on its own; finished openers are reaped at the next call.
-        Returns whether the opener could be started; what the opened program
-        does afterwards is the desktop's business. Message thread. */
+        Returns whether the opener could be started: false also when it is
+        not installed (not found along PATH), which a started child process
+        would only report once it has gone. What the opened program does
+        afterwards is the desktop's business. Message thread. */
     bool openWithDesktop (const juce::String& target);
 
     /** The argument list openWithDesktop runs for a target. */

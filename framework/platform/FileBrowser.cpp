@@ -1,8 +1,6 @@
 #include "platform/FileBrowser.h"
 
-#include <algorithm>
-#include <memory>
-#include <vector>
+#include "platform/DesktopOpener.h"
 
 namespace hvk::platform
 {
@@ -17,19 +15,6 @@ namespace hvk::platform
 #endif
     }
 
-#if JUCE_LINUX || JUCE_BSD
-    namespace
-    {
-        /** Openers still running. Each one is asked on the next start whether
-            it has finished, which also reaps it. */
-        std::vector<std::unique_ptr<juce::ChildProcess>>& runningOpeners()
-        {
-            static std::vector<std::unique_ptr<juce::ChildProcess>> openers;
-            return openers;
-        }
-    } // namespace
-#endif
-
     juce::Result openFolderInFileBrowser (const juce::File& folder)
     {
         const auto path = folder.getFullPathName();
@@ -38,15 +23,10 @@ namespace hvk::platform
             return juce::Result::fail ("\"" + path + "\" is no folder.");
 
 #if JUCE_LINUX || JUCE_BSD
-        auto& openers = runningOpeners();
-        openers.erase (std::remove_if (openers.begin(), openers.end(), [] (const auto& opener) { return ! opener->isRunning(); }),
-                       openers.end());
+        if (! openWithDesktop (path))
+            return juce::Result::fail ("The folder could not be opened:\n" + path + "\n\n"
+                                       + desktopOpenerCommand (path)[0] + ", the desktop's opener, could not be run.");
 
-        auto opener = std::make_unique<juce::ChildProcess>();
-        if (! opener->start (juce::StringArray { "xdg-open", path }, 0))
-            return juce::Result::fail ("The desktop's opener (xdg-open) could not be started.");
-
-        openers.push_back (std::move (opener));
         return juce::Result::ok();
 #else
         return folder.startAsProcess() ? juce::Result::ok()

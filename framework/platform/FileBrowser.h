@@ -10,10 +10,10 @@ namespace hvk::platform
 
     /** Opens `folder` in the desktop's file browser and returns at once.
 
-        On Linux this runs the desktop's opener (xdg-open) with the path as
-        one argument, through no shell, so no character of the path can change
-        what runs. The opener process is kept until it has finished and then
-        reaped. Fails, changing nothing, for anything but an existing folder
-        given by its full path. Message thread. */
+        On Linux this hands the path to openWithDesktop (xdg-open, the path
+        as one argument, through no shell). Fails, changing nothing, for
+        anything but an existing folder given by its full path, and, naming
+        the folder, when the opener cannot be started (not installed).
+        Message thread. */
     juce::Result openFolderInFileBrowser (const juce::File& folder);
 } // namespace hvk::platform

@@ -600,6 +600,7 @@ void FrequencyView::mouseDown (const juce::MouseEvent& event)
 
         writeBandGain (band, applyGainModifiers (pressGain, event.mods));
         clickAction = startsTransaction ? lastActionOfTransaction (undoManager) : nullptr;
+        clickTimeMs = juce::Time::getMillisecondCounter();
     }
 
     guideLockX = guideLockY = true;
@@ -682,8 +683,9 @@ void FrequencyView::mouseDoubleClick (const juce::MouseEvent& event)
                                   && undoManager.getNumActionsInCurrentTransaction() == 1
                                   && lastActionOfTransaction (undoManager) == clickAction;
 
-        // The timer may have closed the press's step between the clicks;
-        // nothing can have joined it then, and it is still the last one.
+        // The editor keeps the press's step open between the clicks; should
+        // anything else have closed it, nothing can have joined it then, and
+        // it is still the last one.
         const bool pressStepClosed = clickAction != nullptr
                                      && undoManager.getNumActionsInCurrentTransaction() == 0
                                      && undoManager.getUndoDescription() == pressStepName;
@@ -715,6 +717,14 @@ void FrequencyView::mouseDoubleClick (const juce::MouseEvent& event)
 
     if (launchTypedEntry)
         launchTypedEntry (request, entryLabel);
+}
+
+bool FrequencyView::isHoldingPressStep() const
+{
+    // JUCE counts a second press as part of a double-click within this time
+    // of the first.
+    const auto sincePressMs = juce::Time::getMillisecondCounter() - clickTimeMs;
+    return clickAction != nullptr && sincePressMs <= static_cast<juce::uint32> (juce::MouseEvent::getDoubleClickTimeout());
 }
 
 juce::Point<float> FrequencyView::bandPoint (int band) const

@@ -85,6 +85,11 @@ public:
     /** The title and the area of the typed-entry pop-up of `band`. */
     TypedEntryRequest typedEntryRequest (int band);
 
+    /** Whether the undo step that a press on a band began must stay open:
+        until a second click can no longer make the press a double-click,
+        which takes the step back whole. The editor closes no step meanwhile. */
+    bool isHoldingPressStep() const;
+
     /** Opens the value pop-up over the band for the entry label: the
         framework's value pop-up inside the editor unless replaced (tests
         that have no window to show it in). */
@@ -183,6 +188,9 @@ private:
     /** The undo action of that press when it began an undo step; compared
         by address only, never followed. */
     const juce::UndoableAction* clickAction = nullptr;
+
+    /** Millisecond counter at that press. */
+    juce::uint32 clickTimeMs = 0;
 
     /** Curve samples, reused from paint to paint. */
     std::vector<float> curveX;

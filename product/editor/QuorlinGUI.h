@@ -66,7 +66,10 @@ public:
     void reservedHook65() override {}
 
     void frameUpdate() override;
-    bool isEditInProgress() override { return false; }
+
+    /** While a press on a band may still become a double-click: its undo
+        step stays open, so that the double-click can take it back whole. */
+    bool isEditInProgress() override { return frequencyView.isHoldingPressStep(); }
 
     /** The undo manager changed: undo and redo enabled exactly when they can act. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

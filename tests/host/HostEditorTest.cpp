@@ -1,6 +1,7 @@
 // The editor of the built VST3 and LV2, as a host shows it: opened in a window
 // at the user's GUI scale and closed again, over and over, while an audio
-// thread renders; a state restored from a host thread while it is open.
+// thread renders; a state restored from a host thread while it is open; an
+// LV2 window that the host sizes otherwise than the GUI scale asks.
 #include "host/HostedRender.h"
 #include "host/PluginHost.h"
 
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <thread>
 #include <tuple>
+
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -70,6 +73,50 @@ namespace
     private:
         std::thread thread;
     };
+
+    struct NestedWindow
+    {
+        int depth = 0;
+        juce::Point<int> size;
+    };
+
+    /** The most deeply nested window below `window` on the X display that is
+        more than a pixel wide: the plug-in's own window, which JUCE's LV2
+        host embeds in windows of its own (beside 1-pixel helper windows). */
+    NestedWindow deepestWindowBelow (Display* display, ::Window window, int depth = 0)
+    {
+        NestedWindow deepest;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return deepest;
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.width > 1 && depth + 1 > deepest.depth)
+                deepest = { depth + 1, { attributes.width, attributes.height } };
+
+            if (const auto below = deepestWindowBelow (display, children[i], depth + 1); below.depth > deepest.depth)
+                deepest = below;
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return deepest;
+    }
+
+    juce::Point<int> pluginWindowSize (const juce::ComponentPeer& hostWindow)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return {};
+
+        const auto size = deepestWindowBelow (display, reinterpret_cast<::Window> (hostWindow.getNativeHandle())).size;
+        XCloseDisplay (display);
+        return size;
+    }
 
     class HostEditorTest : public ::testing::TestWithParam<EditorCase>
     {
@@ -158,6 +205,30 @@ TEST_P (HostEditorTest, AStateRestoredFromAHostThreadWhileTheEditorIsOpen)
     EXPECT_NEAR (gain->getValue(), 0.9f, 1.0e-3f);
     EXPECT_NEAR (resolution->getValue(), 0.1f, 1.0e-3f);
     plugin->releaseResources();
+}
+
+TEST (HostEditorInLv2, FillsTheWindowTheHostGivesWhenItDiffersFromTheScale)
+{
+    // Ardour reopens a session with the window's size saved at 125 %, after
+    // the GUI scale became 100 %, and keeps that size.
+    writeGuiScaleSetting (100);
+
+    juce::String error;
+    auto plugin = loadQuorlin (PluginFormatKind::lv2, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    ShownEditor shown (*plugin);
+    ASSERT_NE (shown.editor, nullptr);
+    auto& hostWindow = *shown.editor;
+    ASSERT_EQ (hostWindow.getBounds().getBottomRight().toString(), "600, 250");
+
+    hostWindow.setSize (750, 313);
+    pump (400);
+
+    const auto* peer = hostWindow.getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (hostWindow.getBounds().getBottomRight().toString(), "750, 313") << "the host's window";
+    EXPECT_EQ (pluginWindowSize (*peer).toString(), "750, 313") << "the plug-in's window inside it";
 }
 
 INSTANTIATE_TEST_SUITE_P (FormatsAndScales, HostEditorTest,

@@ -58,27 +58,66 @@ namespace hvk
         applyScale();
     }
 
+    juce::Point<int> ScalablePluginEditor::scaledSize() const noexcept
+    {
+        return { static_cast<int> (static_cast<float> (baseWidth) * scale + 0.5f),
+                 static_cast<int> (static_cast<float> (baseHeight) * scale + 0.5f) };
+    }
+
     void ScalablePluginEditor::applyScale()
     {
-        const auto width = static_cast<int> (static_cast<float> (baseWidth) * scale + 0.5f);
-        const auto height = static_cast<int> (static_cast<float> (baseHeight) * scale + 0.5f);
-        setSize (width, height);
+        const auto size = scaledSize();
+        setSize (size.x, size.y);
     }
 
     void ScalablePluginEditor::timerCallback()
     {
         stopTimer();
-        applyScale();
+
+        // Taking the scaled size again would undo the host's choice, and a
+        // host that does not follow (an LV2 host whose window keeps its size)
+        // would show the editor in a corner of its window.
+        if (! sizedByHost)
+            applyScale();
     }
 
     void ScalablePluginEditor::resized()
     {
+        if (getLocalBounds().getBottomRight() != scaledSize())
+            sizedByHost = true;
+
         if (innerEditor == nullptr || baseWidth <= 0 || baseHeight <= 0)
             return;
 
         const auto horizontal = static_cast<float> (getWidth()) / static_cast<float> (baseWidth);
         const auto vertical = static_cast<float> (getHeight()) / static_cast<float> (baseHeight);
         innerEditor->setScaleFactor (std::max (horizontal, vertical));
+    }
+
+    void ScalablePluginEditor::paintOverChildren (juce::Graphics&)
+    {
+        if (drawnOnce)
+            return;
+
+        drawnOnce = true;
+
+        if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+            juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ScalablePluginEditor> (this)] {
+                if (safeThis != nullptr)
+                    safeThis->askHostForSizeAgain();
+            });
+    }
+
+    void ScalablePluginEditor::askHostForSizeAgain()
+    {
+        if (sizedByHost || getWidth() <= 1)
+            return;
+
+        // The size it has already is no change to pass on: the request goes
+        // out by way of a pixel less, and the host hears the right size last.
+        const auto size = getLocalBounds().getBottomRight();
+        setSize (size.x - 1, size.y);
+        setSize (size.x, size.y);
     }
 
     int ScalablePluginEditor::getControlParameterIndex (juce::Component& component)

@@ -16,7 +16,13 @@ namespace hvk
         per-instance form `guiscaleinst` of params.
 
         A host's own display scale reaches this wrapper through JUCE's
-        setScaleFactor and multiplies with the GUI scale. Message thread only. */
+        setScaleFactor and multiplies with the GUI scale.
+
+        The wrapper asks for its size by taking it; JUCE's plug-in wrappers
+        pass that on to the host. A host may still give the window a size of
+        its own (Ardour restores an LV2 window's saved size and keeps it when
+        the request is smaller): the wrapper then fills what it is given.
+        Message thread only. */
     class ScalablePluginEditor : public juce::AudioProcessorEditor,
                                  public juce::Timer
     {
@@ -34,10 +40,16 @@ namespace hvk
         /** Scales the inner editor to fill the wrapper. */
         void resized() override;
 
+        /** The first time the wrapper is drawn, an LV2 editor asks its host
+            for its size once more; see askHostForSizeAgain. */
+        void paintOverChildren (juce::Graphics&) override;
+
         /** The inner editor's answer; -1 without one. */
         int getControlParameterIndex (juce::Component& component) override;
 
-        /** Sets the size once more, 100 ms after construction, then stops. */
+        /** Sets the size once more, 100 ms after construction, then stops;
+            unless the host has given the wrapper a size of its own by then,
+            which stays. */
         void timerCallback() override;
 
         /** The scale factor for a GUI-scale setting (a percentage, as number or
@@ -56,8 +68,24 @@ namespace hvk
         float scale = 0.0f;
 
     private:
+        /** Whether the host has given the wrapper another size than that of
+            its scale since it was built. */
+        bool sizedByHost = false;
+
+        bool drawnOnce = false;
+
+        /** JUCE's LV2 wrapper passes the editor's size to the host only when
+            it changes. An LV2 host embedding through suil (Ardour) may have
+            laid out its window before that window could take the editor's,
+            and then never resizes the editor to it: asked again once the
+            editor shows, it does. */
+        void askHostForSizeAgain();
+
         void scaleSettingChanged (const juce::var& percent);
         void applyScale();
+
+        /** The design size times `scale`, rounded. */
+        juce::Point<int> scaledSize() const noexcept;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalablePluginEditor)
     };

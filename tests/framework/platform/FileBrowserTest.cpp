@@ -57,3 +57,17 @@ TEST (FileBrowser, HandsThePathToTheDesktopsOpenerAsOneArgumentThroughNoShell)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
     EXPECT_FALSE (scratch.folder.getChildFile ("pwned").exists());
 }
+
+TEST (FileBrowser, WithoutTheDesktopsOpenerFailsNamingTheFolder)
+{
+    // A started child process only tells later that it found no opener.
+    ScratchFolder scratch;
+    const auto bin = scratch.folder.getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory().wasOk());
+    const statetest::ScopedEnvironment path ("PATH", bin.getFullPathName().toStdString());
+
+    const auto opened = hvk::platform::openFolderInFileBrowser (scratch.folder);
+
+    ASSERT_TRUE (opened.failed());
+    EXPECT_TRUE (opened.getErrorMessage().contains (scratch.folder.getFullPathName())) << opened.getErrorMessage();
+}

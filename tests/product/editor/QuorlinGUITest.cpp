@@ -1,6 +1,9 @@
 #include "product/editor/ProductEditorTestSupport.h"
 
 #include "gui/look/FieldLabel.h"
+#include "gui/widgets/BorderlessPopup.h"
+#include "gui/widgets/PopupValueEditor.h"
+
 #include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +267,80 @@ TEST_F (QuorlinGUITest, UndoAndRedoButtonsFollowTheUndoManager)
     settle();
     EXPECT_TRUE (e.undoButton.isEnabled());
     EXPECT_FALSE (e.redoButton.isEnabled());
+}
+
+TEST_F (QuorlinGUITest, ABandPopupLeftWithEscapeLeavesTheUndoHistoryAsItWas)
+{
+    // The press of a double-click moves the band, and the double-click takes
+    // that back; the editor's timer, which closes the undo step once the user
+    // has paused, may tick between the two clicks.
+    struct History
+    {
+        const char* label;
+        std::function<void()> make;
+    };
+
+    const History histories[] = {
+        { "no history", [] {} },
+        { "a step to redo", [this] { prepareUndoAndRedo(); } },
+    };
+
+    hvk::PopupValueEditor::isApplicationInForeground = [] { return true; };
+    auto& e = editor();
+    auto& undoManager = processor->undoManager;
+    const auto band1kGain = [this] { return processor->pluginData.getChildWithName (hvk::id::eq)[QuorlinIdentifiers::gain1k]; };
+    const auto findPopup = [&e]() -> hvk::BorderlessPopup* {
+        for (auto* child : e.getChildren())
+            if (auto* popup = dynamic_cast<hvk::BorderlessPopup*> (child))
+                return popup;
+        return nullptr;
+    };
+
+    // Near the top of the 1 kHz band: the first press moves the band far.
+    juce::Component spot;
+    spot.setInterceptsMouseClicks (false, false);
+    e.addAndMakeVisible (spot);
+    const auto dot = e.frequencyView.bandPoint (6).toInt() + e.frequencyView.getPosition();
+    spot.setBounds (dot.x - 2, e.frequencyView.getY() + 20, 4, 4);
+
+    for (const auto& history : histories)
+    {
+        for (const bool tickBetweenTheClicks : { false, true })
+        {
+            SCOPED_TRACE (juce::String (history.label) + (tickBetweenTheClicks ? ", a tick between the clicks" : ""));
+            undoManager.clearUndoHistory();
+            history.make();
+            dispatchMessages();
+            const auto undoSteps = undoManager.getUndoDescriptions();
+            const auto redoSteps = undoManager.getRedoDescriptions();
+            const auto gainBefore = band1kGain();
+            const bool redoShown = e.redoButton.isEnabled();
+
+            {
+                hvk::test::FocusedWindow window (*wrapper);
+                ASSERT_TRUE (window.isFocused());
+                e.undoCountdownMs = -1; // the user has paused before
+                window.click (spot);
+                if (tickBetweenTheClicks)
+                    e.timerCallback();
+                window.click (spot);
+                ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findPopup() != nullptr; }));
+
+                window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+                ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return findPopup() == nullptr; }));
+                e.timerCallback();
+            }
+
+            dispatchMessages();
+            EXPECT_EQ (band1kGain(), gainBefore);
+            EXPECT_EQ (undoManager.getUndoDescriptions(), undoSteps);
+            EXPECT_EQ (undoManager.getRedoDescriptions(), redoSteps);
+            EXPECT_EQ (e.redoButton.isEnabled(), redoShown);
+            hvk::test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        }
+    }
+
+    hvk::PopupValueEditor::isApplicationInForeground = [] { return juce::Process::isForegroundProcess(); };
 }
 
 TEST_F (QuorlinGUITest, TheEnableSwitchWritesBypassAsOneStepAndFollowsUndo)

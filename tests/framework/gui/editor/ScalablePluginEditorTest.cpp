@@ -100,6 +100,58 @@ TEST (ScalablePluginEditor, TheSameScaleWrittenAgainResizesNothing)
     EXPECT_EQ (wrapper->getWidth(), 750);
 }
 
+TEST (ScalablePluginEditor, AnLv2EditorAsksItsHostForItsSizeOnceMoreWhenFirstDrawn)
+{
+    // JUCE's LV2 wrapper passes each change of the editor's size on to the
+    // host, as it hears of it through a component listener.
+    struct SizeRequests : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
+        {
+            if (wasResized)
+                sizes.add (component.getBounds().getBottomRight().toString());
+        }
+        juce::StringArray sizes;
+    };
+
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType format;
+        bool sizedByHostFirst;
+        juce::StringArray requests;
+    };
+
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_LV2, false, { "599, 250", "600, 250" } },
+        { juce::AudioProcessor::wrapperType_LV2, true, {} },
+        { juce::AudioProcessor::wrapperType_VST3, false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.format) + juce::String (c.sizedByHostFirst ? ", sized by the host" : ""));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.format);
+        EditorTestProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.globalParamsTree.setProperty (hvk::id::guiscale, 100, nullptr);
+
+        auto wrapper = makeWrapper (processor, false);
+        if (c.sizedByHostFirst)
+            wrapper->setSize (750, 313);
+        const auto sizeBefore = wrapper->getBounds();
+
+        SizeRequests host;
+        wrapper->addComponentListener (&host);
+        for (int drawing = 0; drawing < 2; ++drawing)
+            wrapper->createComponentSnapshot (wrapper->getLocalBounds());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        wrapper->removeComponentListener (&host);
+
+        EXPECT_EQ (host.sizes.joinIntoString (" then "), c.requests.joinIntoString (" then "));
+        EXPECT_EQ (wrapper->getBounds(), sizeBefore);
+    }
+}
+
 TEST (ScalablePluginEditor, PerInstanceWrapperFollowsOnlyItsOwnInstanceSetting)
 {
     EditorTestProcessor processor, otherProcessor;

@@ -220,6 +220,20 @@ TEST_F (PresetMenu, RevealItemOpensThePresetsFolderMakingItWhenMissing)
     EXPECT_TRUE (presetsFolder().isDirectory());
 }
 
+TEST_F (PresetMenu, RevealItemWithoutTheDesktopsOpenerSaysWhichFolderItCouldNotOpen)
+{
+    const auto emptyBin = presetsFolder().getSiblingFile ("bin");
+    ASSERT_TRUE (emptyBin.createDirectory().wasOk());
+    const statetest::ScopedEnvironment path ("PATH", emptyBin.getFullPathName().toStdString());
+    manager().dialogs.revealFolder = nullptr;
+
+    manager().presetMenuAction (hvk::PresetMenu::revealItemId);
+
+    ASSERT_EQ (dialogs.failures.size(), 1u);
+    EXPECT_EQ (dialogs.failures[0].title, "Cannot show the presets folder");
+    EXPECT_TRUE (dialogs.failures[0].text.contains (presetsFolder().getFullPathName())) << dialogs.failures[0].text;
+}
+
 //==============================================================================
 class PresetSaveFlow : public PresetFixture
 {
