@@ -216,9 +216,11 @@ run_thread_sanitizer() {
     local suppressions="$repo/scripts/tsan-suppressions.txt"
 
     # The longest a stress test keeps going: the stretched length, or in the
-    # suite's lengths the cap of the one counted in events.
+    # suite's lengths the cap of the one counted in events. On two cores an
+    # editor round under TSan takes half a minute and a test ends with the
+    # round its deadline falls in, so the timeout leaves room for that.
     local length=${QUORLIN_STRESS_SECONDS:-120} timeout
-    timeout=$((3 * ${length%.*} + 60))
+    timeout=$((4 * ${length%.*} + 60))
 
     local -a tests
     mapfile -t tests < <(cd "$dir" && ctest -N -R "${QUORLIN_TSAN_TESTS:-ConcurrentHostCalls|ParameterChangesFromAnotherThread}" |
