@@ -153,18 +153,6 @@ classify_tsan_reports() {
     rm -rf "$work"
 }
 
-# The LV2 wrapper source the LV2 plug-in target compiled, from the compiler's
-# dependency file; empty when none is found. The file names a path relative
-# to the build folder when ccache rewrote the compiler's paths (base_dir):
-# that one is made absolute, or it would be read from wherever this runs.
-compiled_lv2_wrapper_source() {
-    local source
-    source=$(find "$1" -path '*_LV2.dir/*' -name 'juce_audio_plugin_client_LV2.cpp.o.d' -print0 | xargs -0 -r cat |
-        tr ' \\' '\n\n' | grep -m1 'LV2/juce_LV2_Client.cpp$' || true)
-    [[ -z "$source" || "$source" == /* ]] || source="$1/$source"
-    printf '%s\n' "$source"
-}
-
 # Sums the "Matched N suppressions" lists TSan prints at exit, per entry.
 list_matched_suppressions() {
     find "$1" -type f -name 'tsan.*' -print0 | xargs -0 -r awk '
@@ -174,19 +162,20 @@ list_matched_suppressions() {
         END { for (s in count) printf "  suppressed %d x %s\n", count[s], s }' | sort -k2,2nr
 }
 
-# One ctest run of a test under TSan, its log in its own folder. Prints
-# "<seconds> <crashed or hung 0|1> <failed 0|1>".
+# One ctest run of a test under TSan, its log in its own folder, stopped by
+# CTest after <timeout> seconds. Prints "<seconds> <crashed or hung 0|1>
+# <failed 0|1>".
 run_one_tsan_test() {
-    local dir=$1 name=$2 logdir=$3 suppressions=$4 out start end status=0 crashed=0
+    local dir=$1 name=$2 logdir=$3 suppressions=$4 timeout=$5 out start end status=0 crashed=0
     mkdir -p "$logdir"
     start=$(date +%s)
     # Reports are counted from the logs: the exit status stays the test's own.
     # The test runs in a session of its own, ended afterwards: a child that
     # JUCE forks for a desktop query can deadlock inside TSan's allocator
     # before it execs, and would spin on after the test has passed.
-    out=$(cd "$dir" && TSAN_OPTIONS="suppressions=$suppressions log_path=$logdir/tsan exitcode=0 halt_on_error=0 second_deadlock_stack=1 history_size=4 print_suppressions=1" \
+    out=$(cd "$dir" && GTEST_OUTPUT="xml:$logdir/" TSAN_OPTIONS="suppressions=$suppressions log_path=$logdir/tsan exitcode=0 halt_on_error=0 second_deadlock_stack=1 history_size=4 print_suppressions=1" \
         setsid --wait bash -c 'echo $$ > "$1/session"; shift; exec "$@"' - "$logdir" \
-        xvfb-run -a ctest -R "^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')( |\$)" --output-on-failure --timeout 3600 2>&1) || status=$?
+        xvfb-run -a ctest -R "^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')( |\$)" --output-on-failure --timeout "$timeout" 2>&1) || status=$?
     pkill -KILL -s "$(cat "$logdir/session")" 2> /dev/null || true
     grep -q 'No tests were found' <<< "$out" && status=1
     end=$(date +%s)
@@ -195,10 +184,27 @@ run_one_tsan_test() {
     echo "$((end - start)) $crashed $([[ $status != 0 ]] && echo 1 || echo 0)"
 }
 
+# How far each stress test came before its deadline, from the properties it
+# recorded in its GoogleTest XML output: "<suite>.<test>: <what>=<count> ...".
+list_stress_progress() {
+    find "$1" -type f -name '*.xml' -print0 | sort -z | xargs -0 -r awk '
+        /<testcase / {
+            match ($0, / name="[^"]*"/); test = substr ($0, RSTART + 7, RLENGTH - 8)
+            match ($0, /classname="[^"]*"/); test = substr ($0, RSTART + 11, RLENGTH - 12) "." test; counts = ""
+        }
+        /<property / {
+            match ($0, /name="[^"]*"/); what = substr ($0, RSTART + 6, RLENGTH - 7)
+            match ($0, /value="[^"]*"/); counts = counts " " what "=" substr ($0, RSTART + 7, RLENGTH - 8)
+        }
+        /<\/testcase>/ { if (counts != "") printf "  %s:%s\n", test, counts }'
+}
+
 # The concurrent host-call stress under ThreadSanitizer, through the built
 # VST3 and LV2. QUORLIN_TSAN_RUNS runs (default 1) of every stress test,
-# QUORLIN_STRESS_SECONDS long each (default: the suite's own short budget),
-# at most $jobs tests at a time. Fails on a crash, a failed test, and on every
+# QUORLIN_STRESS_SECONDS long each (default: the suite's own short lengths),
+# at most $jobs tests at a time. Each test ends at its own deadline; CTest
+# stops one that overruns it by more than a small multiple, so a stalled
+# run ends as a failure instead of holding CI until its own limit. Fails on a crash, a failed test, and on every
 # report with a project frame anywhere in its stacks that no entry of
 # scripts/tsan-suppressions.txt covers; lists the JUCE-only ones by count.
 run_thread_sanitizer() {
@@ -207,15 +213,14 @@ run_thread_sanitizer() {
     rm -rf "$logs" && mkdir -p "$logs"
     export QUORLIN_STRESS_SECONDS=${QUORLIN_STRESS_SECONDS:-}
 
-    # The LV2 wrapper's teardown is ordered only with the patch in
-    # cmake/juce-patches; built without it, its entries are added, named.
-    local suppressions="$logs/suppressions.txt" wrapper
-    cp "$repo/scripts/tsan-suppressions.txt" "$suppressions"
-    wrapper=$(compiled_lv2_wrapper_source "$dir")
-    if [[ -n "$wrapper" ]] && ! grep -q '~LV2PluginInstance' "$wrapper"; then
-        echo "JUCE's LV2 wrapper ($wrapper) is not patched: adding scripts/tsan-suppressions-unpatched-lv2.txt"
-        cat "$repo/scripts/tsan-suppressions-unpatched-lv2.txt" >> "$suppressions"
-    fi
+    local suppressions="$repo/scripts/tsan-suppressions.txt"
+
+    # The longest a stress test keeps going: the stretched length, or in the
+    # suite's lengths the cap of the one counted in events. On two cores an
+    # editor round under TSan takes half a minute and a test ends with the
+    # round its deadline falls in, so the timeout leaves room for that.
+    local length=${QUORLIN_STRESS_SECONDS:-120} timeout
+    timeout=$((4 * ${length%.*} + 60))
 
     local -a tests
     mapfile -t tests < <(cd "$dir" && ctest -N -R "${QUORLIN_TSAN_TESTS:-ConcurrentHostCalls|ParameterChangesFromAnotherThread}" |
@@ -226,15 +231,17 @@ run_thread_sanitizer() {
         for name in "${tests[@]}"; do
             while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
             (
-                result=$(run_one_tsan_test "$dir" "$name" "$logs/run$run/${name//\//_}" "$suppressions")
+                result=$(run_one_tsan_test "$dir" "$name" "$logs/run$run/${name//\//_}" "$suppressions" "$timeout")
                 echo "run $run  $name  $result" >> "$logs/runs.txt"
             ) &
         done
     done
     wait
 
-    echo "ThreadSanitizer stress: runs (seconds crashed-or-hung failed):"
+    echo "ThreadSanitizer stress: runs (seconds crashed-or-hung failed), each stopped by CTest after $timeout s:"
     sort -k3,3 -k2,2n "$logs/runs.txt" | sed 's/^/  /'
+    echo "How far each came before its deadline:"
+    list_stress_progress "$logs"
     failures=$(awk '$5 != 0 || $6 != 0' "$logs/runs.txt" | wc -l)
 
     local counts total project covered juce

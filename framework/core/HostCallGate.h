@@ -19,9 +19,9 @@ namespace hvk
         the controller's terminate, which hosts call after setActive (false);
         its LV2 wrapper adds both of its listeners in the instance's
         constructor before it prepares, and releases the processor before
-        its teardown once cmake/juce-patches/lv2-release-before-listeners-go
-        is applied; 7.0.5 as shipped tells the processor nothing first). So
-        calls pass between prepare (open)
+        its teardown with cmake/juce-patches/0003-lv2-release-before-
+        listeners-go.patch, which the build applies; 7.0.5 as shipped tells
+        the processor nothing first). So calls pass between prepare (open)
         and release (close), and close returns only once the call in flight
         has ended: whatever the host thread does next, freeing the listener
         included, comes after it.

@@ -18,8 +18,11 @@ namespace hvk
 
         Hosts set values on any thread, their render thread included, so
         marking a parameter pending takes no lock: one slot per reserved
-        parameter holds it until a transfer takes it. The open gestures,
-        which only the message thread touches, have a mutex of their own.
+        parameter holds it until a transfer takes it. The open gestures change
+        on whichever thread calls the host: the message thread mostly, but also
+        a host's own call that builds or tears down an instance, and the
+        destructor; so they have a mutex of their own, never held while the
+        host is called.
         Everything is reserved up front (reserve), so that nothing allocates
         while the number of parameters stays within the reservation. */
     class HostParamQueue
@@ -64,8 +67,12 @@ namespace hvk
 
         /** Shared with every transfer posted to the message thread: false once
             the processor that posted it is being destroyed, so the posted
-            transfer finds nothing to run. Written under the message manager's
-            lock or on the message thread; read on the message thread. */
+            transfer finds nothing to run. Read on the message thread. Written by
+            the destroying thread before it takes the message manager's lock
+            (when it is another thread): a transfer that read true before the
+            write is already running, and taking the lock waits until it has
+            finished; one that starts after the write sees false (release,
+            acquire). */
         std::shared_ptr<std::atomic<bool>> processorAlive = std::make_shared<std::atomic<bool>> (true);
 
     private:

@@ -91,6 +91,10 @@ namespace hvk
     EqualizerController::~EqualizerController()
     {
         unbindBandParameters();
+
+        // The node belongs to the processor's tree, which may outlive this
+        // equaliser; the reference goes once nothing can reach the design.
+        eqTree.tree = juce::ValueTree();
     }
 
     void EqualizerController::bindBandParameters (const std::array<HostParam*, numBands>& parameters)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DataTree.h"
 #include "core/HostParam.h"
 #include "dsp/AlignedBuffer.h"
 #include "dsp/FastConv.h"
@@ -83,13 +84,22 @@ namespace hvk
             Allocates and plans FFTs: construct outside the audio thread. */
         EqualizerController();
 
-        /** Stops listening to the band parameters. */
+        /** Stops listening to the band parameters, then lets go of the `eq` node. */
         ~EqualizerController() override;
 
         /** Listens to the eleven band parameters (lowest band first; not owned,
             they must outlive this object or be unbound first) and takes their
             current gains. Message thread, in the processor's constructor. */
         void bindBandParameters (const std::array<HostParam*, numBands>& parameters);
+
+        /** Points the equaliser's tree at the processor's `eq` node, without
+            undo manager or callbacks. Message thread, in the processor's constructor. */
+        void attachTree (const juce::ValueTree& eqNode) { eqTree = DataTree (eqNode, nullptr); }
+
+        /** The `eq` node given to attachTree (invalid before). The design never
+            reads it: band gains arrive through the parameters. It is there for
+            products built on the framework that follow the node. Message thread. */
+        const DataTree& getTree() const noexcept { return eqTree; }
 
         /** Sizes the convolvers for blocks of up to blockSize samples at
             sampleRate (Hz), the rate the filter runs at (a partition of one
@@ -176,6 +186,7 @@ namespace hvk
 
         EqualizerEngine engine;
         std::array<HostParam*, numBands> bandParams {};
+        DataTree eqTree { nullptr };
 
         /** The band gains in dB, written by the parameter listener, read by the design. */
         std::array<std::atomic<float>, numBands> bandGains {};

@@ -82,6 +82,7 @@ void QuorlinAudioProcessor::setupData()
     pluginData.appendChild (analyzerTree, nullptr);
 
     juce::ValueTree eqTree (id::eq);
+    equalizer->attachTree (eqTree);
     bindBandParameters (eqTree);
     pluginData.appendChild (eqTree, nullptr);
 

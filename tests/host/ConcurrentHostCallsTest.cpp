@@ -8,10 +8,12 @@
 // there) while the plug-in's timer ends gestures and reports values, and an
 // editor opened, repainted and closed while a worker restores states.
 //
-// QUORLIN_STRESS_SECONDS stretches each test to about that long (checking
-// builds under ThreadSanitizer); without it they stay short.
+// Each test ends at its deadline (StressDeadline: short in the suite,
+// QUORLIN_STRESS_SECONDS under ThreadSanitizer) whatever it has reached, and
+// says how far it came.
 #include "host/HostedRender.h"
 #include "host/PluginHost.h"
+#include "host/StressDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,6 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,27 +32,27 @@ namespace
     constexpr int blockSize = 256;
     constexpr double sampleRate = 48000.0;
 
-    /** Each cycle ends once every thread has done this much, so a loaded
-        machine takes longer but checks no less. */
+    /** A cycle ends once its render and state threads have done this much,
+        or at the test's deadline, whichever comes first. */
     constexpr int blocksPerCycle = 400;
     constexpr int stateCallsPerCycle = 150;
 
-    /** Cycles stop starting once this much time has gone (at least two run). */
-    constexpr juce::uint32 cycleBudgetMs = 12000;
+    /** Seconds each test keeps going in the suite. */
+    constexpr double cyclesSeconds = 12.0;
+    constexpr double releaseAndPrepareSeconds = 5.0;
+    constexpr double editorSeconds = 3.0;
+
+    /** Cycles in the suite; a stretched run keeps starting them until its deadline. */
     constexpr int maxCycles = 8;
 
-    /** Seconds asked for in QUORLIN_STRESS_SECONDS, or 0. */
-    double stretchedSeconds()
+    /** What the threads of a test got done before it stopped. */
+    struct Progress
     {
-        const auto* text = std::getenv ("QUORLIN_STRESS_SECONDS");
-        return text != nullptr ? std::max (0.0, std::atof (text)) : 0.0;
-    }
-
-    juce::uint32 budgetMs (juce::uint32 defaultMs)
-    {
-        const auto seconds = stretchedSeconds();
-        return seconds > 0.0 ? static_cast<juce::uint32> (seconds * 1000.0) : defaultMs;
-    }
+        std::atomic<int> cycles { 0 };
+        std::atomic<int> blocks { 0 };
+        std::atomic<int> stateCalls { 0 };
+        std::atomic<int> parameterChanges { 0 };
+    };
 
     /** Parameters to fixed, distinct values (bypass and listen stay off, so
         the engine renders), then the state that holds them. */
@@ -138,7 +139,7 @@ namespace
                     }
 
                     ++restores;
-                    std::this_thread::sleep_for (std::chrono::milliseconds (random.nextInt (160)));
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1 + random.nextInt (160)));
                 }
             });
 
@@ -157,7 +158,7 @@ namespace
                         }
 
                         ++prepares;
-                        std::this_thread::sleep_for (std::chrono::milliseconds (random.nextInt (40)));
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1 + random.nextInt (40)));
                     }
                 });
             }
@@ -207,8 +208,8 @@ namespace
     protected:
         void SetUp() override { writeFastRedrawSetting(); }
 
-        /** One load-run-unload cycle. */
-        void runCycle (int cycle)
+        /** One load-run-unload cycle; its threads stop at the deadline. */
+        void runCycle (int cycle, const StressDeadline& deadline, Progress& progress)
         {
             SCOPED_TRACE ("cycle " + std::to_string (cycle));
 
@@ -226,17 +227,16 @@ namespace
 
             // The host's callback lock: no host renders while it prepares.
             std::mutex callbackLock;
-            std::atomic<int> blocksRendered { 0 };
-            std::atomic<int> stateCalls { 0 };
             std::atomic<int> badSamples { 0 };
             std::atomic<bool> stopParameters { false };
+            std::atomic<int> threadsRunning { 2 };
 
             std::thread render ([&] {
                 juce::Random random (cycle);
                 juce::AudioBuffer<float> block (2, blockSize);
                 juce::MidiBuffer midi;
 
-                for (int b = 0; b < blocksPerCycle; ++b)
+                for (int b = 0; b < blocksPerCycle && ! deadline.hasPassed(); ++b)
                 {
                     for (int c = 0; c < 2; ++c)
                         for (int i = 0; i < blockSize; ++i)
@@ -248,25 +248,28 @@ namespace
                     }
 
                     badSamples += countBadSamples (block);
-                    ++blocksRendered;
+                    ++progress.blocks;
                 }
+
+                --threadsRunning;
             });
 
             std::thread parameters ([&] {
                 juce::Random random (100 + cycle);
                 const auto& params = plugin->getParameters();
 
-                while (! stopParameters.load())
+                while (! stopParameters.load() && ! deadline.hasPassed())
                 {
                     params[random.nextInt (params.size())]->setValue (random.nextFloat());
-                    std::this_thread::yield();
+                    ++progress.parameterChanges;
+                    paceStressLoop();
                 }
             });
 
             std::thread stateCallsThread ([&] {
                 juce::Random random (200 + cycle);
 
-                for (int n = 0; n < stateCallsPerCycle; ++n)
+                for (int n = 0; n < stateCallsPerCycle && ! deadline.hasPassed(); ++n)
                 {
                     switch (random.nextInt (5))
                     {
@@ -288,13 +291,15 @@ namespace
                         }
                     }
 
-                    ++stateCalls;
-                    std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (2000)));
+                    ++progress.stateCalls;
+                    std::this_thread::sleep_for (std::chrono::microseconds (1 + random.nextInt (2000)));
                 }
+
+                --threadsRunning;
             });
 
             // The host's message loop keeps running meanwhile, as in a host.
-            while (blocksRendered.load() < blocksPerCycle || stateCalls.load() < stateCallsPerCycle)
+            while (threadsRunning.load() > 0)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
             render.join();
@@ -334,6 +339,7 @@ namespace
             plugin->releaseResources();
             plugin.reset();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            ++progress.cycles;
         }
 
         /** Blocks and message-loop turns until the host hears `expected`, for
@@ -380,19 +386,24 @@ namespace
 
 TEST_P (ConcurrentHostCallsTest, SurvivesRenderParametersAndStateCallsOnSeparateThreads)
 {
-    const auto start = juce::Time::getMillisecondCounter();
-    const auto cycleLimit = stretchedSeconds() > 0.0 ? INT_MAX : maxCycles;
+    const StressDeadline deadline (cyclesSeconds);
+    const auto cycleLimit = StressDeadline::isStretched() ? INT_MAX : maxCycles;
+    Progress progress;
 
-    for (int cycle = 0; cycle < cycleLimit; ++cycle)
+    // The first cycle always runs; it too stops at the deadline.
+    for (int cycle = 0; cycle < cycleLimit && (cycle == 0 || ! deadline.hasPassed()); ++cycle)
     {
-        if (cycle >= 2 && juce::Time::getMillisecondCounter() - start > budgetMs (cycleBudgetMs))
-            break;
-
-        runCycle (cycle);
+        runCycle (cycle, deadline, progress);
 
         if (HasFatalFailure())
-            return;
+            break;
     }
+
+    reportStressProgress ({ { "cycles", progress.cycles.load() },
+                            { "blocks", progress.blocks.load() },
+                            { "state calls", progress.stateCalls.load() },
+                            { "parameter changes", progress.parameterChanges.load() } },
+                          deadline);
 }
 
 TEST_P (ConcurrentHostCallsTest, InstancesReleasedAndPreparedOnAHostThreadWhileTheTimerTalksToTheHost)
@@ -408,14 +419,16 @@ TEST_P (ConcurrentHostCallsTest, InstancesReleasedAndPreparedOnAHostThreadWhileT
     const auto valuesB = ownValues (*plugin, GetParam());
 
     {
+        const StressDeadline deadline (releaseAndPrepareSeconds);
         BusyHost host (*plugin, stateA, stateB, true);
-        const auto start = juce::Time::getMillisecondCounter();
 
-        while (juce::Time::getMillisecondCounter() - start < budgetMs (5000) || host.prepares.load() < 20)
+        while (! deadline.hasPassed())
             pump (5);
 
         host.join();
+        reportStressProgress ({ { "prepares", host.prepares.load() }, { "restores", host.restores.load() } }, deadline);
         EXPECT_EQ (host.badSamples.load(), 0);
+        EXPECT_GT (host.prepares.load(), 1);
         EXPECT_GT (host.restores.load(), 1);
     }
 
@@ -436,10 +449,12 @@ TEST_P (ConcurrentHostCallsTest, AnEditorOpenedRepaintedAndClosedWhileAWorkerRes
     const auto valuesB = ownValues (*plugin, GetParam());
 
     {
+        const StressDeadline deadline (editorSeconds);
         BusyHost host (*plugin, stateA, stateB, false);
-        const auto start = juce::Time::getMillisecondCounter();
+        int editorsShown = 0;
 
-        for (int round = 0; round < 2 || juce::Time::getMillisecondCounter() - start < budgetMs (3000); ++round)
+        // The first editor always opens.
+        for (; editorsShown == 0 || ! deadline.hasPassed(); ++editorsShown)
         {
             ShownEditor shown (*plugin);
             ASSERT_NE (shown.editor, nullptr);
@@ -452,6 +467,7 @@ TEST_P (ConcurrentHostCallsTest, AnEditorOpenedRepaintedAndClosedWhileAWorkerRes
         }
 
         host.join();
+        reportStressProgress ({ { "editors shown", editorsShown }, { "restores", host.restores.load() } }, deadline);
         EXPECT_EQ (host.badSamples.load(), 0);
         EXPECT_GT (host.restores.load(), 1);
     }

@@ -6,6 +6,7 @@
 // state.
 #include "host/HostedRender.h"
 #include "host/PluginHost.h"
+#include "host/StressDeadline.h"
 #include "support/DisplayConnection.h"
 
 #include <gtest/gtest.h>
@@ -360,7 +361,9 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
     prepareHosted (*plugin, 96000.0, 128);
 
     // Counted in events, not time: however loaded the machine, the same
-    // number of blocks, parameter changes and saves meet.
+    // number of blocks, parameter changes and saves meet. The deadline only
+    // ends a run whose threads cannot get that far, which then fails.
+    const StressDeadline deadline (120.0);
     constexpr int blocksToRender = 300;
     constexpr int parameterChangesToMake = 3000;
     constexpr int savesToMake = 15;
@@ -375,7 +378,7 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
 
-        while (blocksRendered.load() < blocksToRender)
+        while (blocksRendered.load() < blocksToRender && ! deadline.hasPassed())
         {
             // Full blocks and shorter ones, as hosts with varying buffers send.
             const auto length = random.nextInt (4) == 0 ? 1 + random.nextInt (128) : 128;
@@ -395,18 +398,18 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
         const auto& params = plugin->getParameters();
 
         // Keeps changing parameters for as long as blocks render, and at least its share.
-        while (! audioDone.load() || parameterChanges.load() < parameterChangesToMake)
+        while ((! audioDone.load() || parameterChanges.load() < parameterChangesToMake) && ! deadline.hasPassed())
         {
             params[random.nextInt (params.size())]->setValue (random.nextFloat());
             ++parameterChanges;
-            std::this_thread::yield();
+            paceStressLoop();
         } });
 
     // Meanwhile the host's message thread runs, saves the state now and
     // then and loads an earlier one, as a host loading a preset in play.
     int saves = 0;
     juce::MemoryBlock earlier;
-    while (! audioDone.load() || saves < savesToMake)
+    while ((! audioDone.load() || saves < savesToMake) && ! deadline.hasPassed())
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         juce::MemoryBlock state;
@@ -422,8 +425,11 @@ TEST_P (HostValidationTest, ParameterChangesFromAnotherThreadWhileBlocksRender)
     fuzzer.join();
     audio.join();
     plugin->releaseResources();
+    reportStressProgress ({ { "blocks", blocksRendered.load() }, { "parameter changes", parameterChanges.load() }, { "saves", saves } },
+                          deadline);
 
     EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_GE (blocksRendered.load(), blocksToRender);
     EXPECT_GE (parameterChanges.load(), parameterChangesToMake);
     EXPECT_GE (saves, savesToMake);
 }

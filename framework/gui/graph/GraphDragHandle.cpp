@@ -515,12 +515,14 @@ namespace hvk
 
             case 15:
             {
-                const float side = dragging ? 4.5f : 4.0f;
-                g.fillRoundedRectangle (disc (c, side), 1.0f);
+                // Pressing grows the square and its selection mark by the same
+                // half pixel, so the mark keeps its margin.
+                const float grow = dragging ? 0.5f : 0.0f;
+                g.fillRoundedRectangle (disc (c, 4.0f + grow), 1.0f);
                 if (selected)
                 {
                     g.setColour (third);
-                    g.fillRoundedRectangle (disc (c, 2.0f * side), 2.0f);
+                    g.fillRoundedRectangle (disc (c, 8.0f + grow), 2.0f);
                 }
                 break;
             }

@@ -74,7 +74,7 @@ TEST (HostCallGate, CloseReturnsOnlyOnceTheCallInFlightOnAnotherThreadHasEnded)
         inside.store (true);
 
         while (! closing.load())
-            std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
 
         // Long enough for a close that did not wait to be seen returning.
         std::this_thread::sleep_for (std::chrono::milliseconds (30));
@@ -82,7 +82,7 @@ TEST (HostCallGate, CloseReturnsOnlyOnceTheCallInFlightOnAnotherThreadHasEnded)
     });
 
     while (! inside.load())
-        std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
 
     closing.store (true);
     gate.close();

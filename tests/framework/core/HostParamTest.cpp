@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -578,7 +579,7 @@ TEST (HostParamQueue, APostedTransferIsCancelledWhenAnotherThreadDestroysTheProc
     // Only once destruction is under way may the posted transfer get its turn;
     // the destroying thread's lock request then needs this thread to dispatch.
     while (! destroying.load())
-        std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
 
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     dispatchMessagesUntil ([&] { return destroyed.load(); });

@@ -348,3 +348,19 @@ TEST_F (EqualizerControllerTest, LowRatesWithBandsAboveHalfTheRateStillGiveAFini
             ASSERT_TRUE (std::isfinite (eq.getImpulseResponse()[n])) << n;
     }
 }
+
+TEST_F (EqualizerControllerTest, HoldsTheEqNodeWithoutUndoUntilItGoes)
+{
+    const auto referencesBefore = processor.eqNode.getReferenceCount();
+    {
+        EqualizerController attached;
+        EXPECT_FALSE (attached.getTree().tree.isValid());
+
+        attached.attachTree (processor.eqNode);
+        EXPECT_EQ (attached.getTree().tree, processor.eqNode);
+        EXPECT_EQ (attached.getTree().undoManager, nullptr);
+        EXPECT_GT (processor.eqNode.getReferenceCount(), referencesBefore);
+    }
+
+    EXPECT_EQ (processor.eqNode.getReferenceCount(), referencesBefore);
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -207,7 +208,10 @@ TEST_F (SpectrumAnalyzerTest, AReaderOnAnotherThreadNeverSeesTwoResultsMixed)
         while (running.load())
         {
             if (! analyzer.takeNewResult())
+            {
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
                 continue;
+            }
 
             analyzer.computeDisplayCurve (curve, 12.0f, 20000.0f, 750);
             const auto lowPeak = peakNear (1000.0);

@@ -129,6 +129,8 @@ TEST_F (QuorlinAudioProcessorTest, FreshInstanceHoldsTheProductNodesAndDefaults)
 
     const auto eq = processor.pluginData.getChildWithName (hvk::id::eq);
     ASSERT_EQ (eq.getNumProperties(), 11);
+    EXPECT_EQ (processor.equalizer->getTree().tree, eq);
+    EXPECT_EQ (processor.equalizer->getTree().undoManager, nullptr);
 
     for (size_t band = 0; band < 11; ++band)
     {

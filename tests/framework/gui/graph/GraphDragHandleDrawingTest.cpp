@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,8 +29,12 @@ namespace
         plain,
         selected,
         hovered,
-        pressed
+        pressed,
+        pressedAndSelected
     };
+
+    constexpr std::initializer_list<State> allStates { State::plain, State::selected, State::hovered, State::pressed,
+                                                       State::pressedAndSelected };
 
     /** Whether a state draws the shape differently from plain. */
     bool changesShape (State state, int shape)
@@ -39,6 +45,7 @@ namespace
             case State::selected: return shape == 11 || shape == 12 || shape == 15 || shape == 18 || shape == 22;
             case State::hovered: return shape == 2 || shape == 3 || shape == 4 || shape == 19;
             case State::pressed: return shape == 1 || shape == 11 || shape == 12 || shape == 15;
+            case State::pressedAndSelected: return shape == 12 || shape == 15;
         }
         return false;
     }
@@ -53,13 +60,13 @@ namespace
             editor.colorScheme = std::make_unique<hvk::ColorScheme> (shippedSchemes);
             EXPECT_TRUE (editor.colorScheme->loadScheme (schemeName)) << schemeName;
             editor.addAndMakeVisible (*this);
-            setBounds (0, 0, shapeCount * cellWidth, 4 * cellHeight);
+            setBounds (0, 0, shapeCount * cellWidth, static_cast<int> (allStates.size()) * cellHeight);
 
             const auto ink = juce::Colour (editor.getColor (hvk::colorid::handle.getText()));
             const auto background = juce::Colour (editor.getColor (hvk::colorid::dispbackground.getText()));
             const auto accent = juce::Colour (editor.getColor (hvk::colorid::selectionmain.getText()));
 
-            for (const auto state : { State::plain, State::selected, State::hovered, State::pressed })
+            for (const auto state : allStates)
                 for (int shape = 1; shape <= shapeCount; ++shape)
                     if (changesShape (state, shape))
                         addHandle (shape, state, ink, background, accent);
@@ -86,9 +93,9 @@ namespace
             handle.outlineExtent = 1.0f;
             handle.label = shape == 4 ? "1" : (shape == 19 ? "2" : "3");
             handle.labelOnLeft = shape != 19;
-            handle.selected = state == State::selected;
+            handle.selected = state == State::selected || state == State::pressedAndSelected;
             handle.hover = state == State::hovered;
-            handle.dragging = state == State::pressed;
+            handle.dragging = state == State::pressed || state == State::pressedAndSelected;
 
             if (shape == hvk::GraphDragHandle::yReadoutShape)
             {
@@ -134,8 +141,9 @@ namespace
 
 TEST (GraphDragHandle, AllShapesMatchTheirReviewedImage)
 {
-    // Columns: shapes 1 to 22. Rows: plain, selected, hovered and pressed
-    // (only where that state changes the shape), bright scheme above, dark below.
+    // Columns: shapes 1 to 22. Rows: plain, selected, hovered, pressed, and
+    // pressed while selected (only where that state changes the shape),
+    // bright scheme above, dark below.
     ShapeBoard bright ("Bright");
     ShapeBoard dark ("Dark");
     const auto top = bright.render();
@@ -208,5 +216,68 @@ TEST (GraphDragHandle, SomeMarkersFollowTheirValue)
 
         EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getAlpha() > 128, c.centreInked) << c.what;
         EXPECT_EQ (anything, c.anythingInked) << c.what;
+    }
+}
+
+TEST (GraphDragHandle, MarkersAndTheirSelectionMarksAreAsWideAsTheirStateAsks)
+{
+    struct Case
+    {
+        int shape;
+        bool selected;
+        bool pressed;
+        float width;
+    };
+
+    // The widest inked row, drawn ten times enlarged: the side of a square
+    // marker or the diameter of a disc, together with its selection mark.
+    const Case cases[] = {
+        { 15, false, false, 4.0f },
+        { 15, false, true, 4.5f },
+        { 15, true, false, 8.0f },
+        { 15, true, true, 8.5f },
+        { 12, false, false, 5.0f },
+        { 12, false, true, 5.5f },
+        { 12, true, false, 9.0f },
+        { 12, true, true, 9.5f },
+    };
+
+    constexpr int zoom = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("shape " + std::to_string (c.shape) + (c.selected ? ", selected" : "") + (c.pressed ? ", pressed" : ""));
+        quorlin::test::EditorTestProcessor processor;
+        quorlin::test::TestEditor editor { processor };
+
+        const auto across = quorlin::test::makeLinearAxis (0.0, 100.0, 0.0f, 100.0f);
+        const auto up = quorlin::test::makeLinearAxis (-1.0, 1.0, 40.0f, 0.0f);
+        hvk::GraphDragHandle handle (across, up, c.shape);
+        editor.addAndMakeVisible (handle);
+        handle.colour = juce::Colours::black;
+        handle.selected = c.selected;
+        handle.dragging = c.pressed;
+        handle.value = { 50.0, 0.0 };
+        handle.updatePosition();
+
+        juce::Image image (juce::Image::ARGB, handle.getWidth() * zoom, handle.getHeight() * zoom, true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (static_cast<float> (zoom)));
+            handle.paintEntireComponent (g, true);
+        }
+
+        // Half the alpha of the faintest ink, the selection mark's third.
+        const auto inkedAlpha = 255 / 3 / 2;
+        int widest = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            int inked = 0;
+            for (int x = 0; x < image.getWidth(); ++x)
+                inked += image.getPixelAt (x, y).getAlpha() > inkedAlpha ? 1 : 0;
+            widest = std::max (widest, inked);
+        }
+
+        EXPECT_NEAR (static_cast<float> (widest) / zoom, c.width, 0.15f);
     }
 }
