@@ -82,9 +82,18 @@ namespace
     BENCHMARK (RestoreXmlAttributes)->Apply (siblingCounts);
     BENCHMARK (RestoreBinarySiblings)->Apply (siblingCounts);
 
+    /** Swallows the line logged for every settings file set aside. */
+    class SilentLogger : public juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    };
+
     /** A new instance's start-up read of a settings file with that many keys. */
     void SettingsFileKeys (benchmark::State& state)
     {
+        SilentLogger silent;
+        juce::Logger::setCurrentLogger (&silent);
+
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
         for (int64_t i = 0; i < state.range (0); ++i)
             text += "  <VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>\n";
@@ -104,6 +113,7 @@ namespace
         }
 
         file.getParentDirectory().deleteRecursively();
+        juce::Logger::setCurrentLogger (nullptr);
         state.SetComplexityN (state.range (0));
     }
     BENCHMARK (SettingsFileKeys)->Arg (1024)->Arg (4096)->Arg (16384)->Arg (131072)->Unit (benchmark::kMillisecond)->Complexity();
