@@ -5,7 +5,10 @@
 // bytes are the component state; for the LV2 the first byte picks whether
 // the rest is the state string itself or the data it encodes. A restore
 // stays within a time limit (the host's own work under the sanitizers
-// included), and the state the bundle then saves restores to exactly itself.
+// included). Whether what was restored saves in a form that restores is
+// checked by the state and preset harnesses: through a bundle, the plug-in
+// finishes a restore on its own message thread, which a save right after it
+// may or may not see yet.
 
 #include "fuzz/TimeLimit.h"
 #include "host/PluginHost.h"
@@ -130,15 +133,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto state = hosted.withPayload (data, size);
     restore (*hosted.plugin, state);
-
-    juce::MemoryBlock saved;
-    hosted.plugin->getStateInformation (saved);
-    restore (*hosted.plugin, saved);
-
-    juce::MemoryBlock savedAgain;
-    hosted.plugin->getStateInformation (savedAgain);
-    if (savedAgain != saved)
-        std::abort();
-
     return 0;
 }
