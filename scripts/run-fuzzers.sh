@@ -4,10 +4,13 @@
 # the given time, a few at once (one core each; QUORLIN_FUZZ_PARALLEL, default
 # 3, as the machine is shared). Each harness starts from its
 # committed seeds (tests/fuzz/corpus/<harness>: real files and the inputs of
-# faults found before) and grows a working corpus in the build folder. An
-# input that crashes, overflows, trips a check or runs longer than 10 s is a
-# finding: it is kept as <build>/findings/<harness>/crash-* (or timeout-*),
-# and the script fails.
+# faults found before) and grows a working corpus in the build folder.
+# Inputs reach a few hundred KB from the start, as outside files that take
+# time growing faster than their size show only at such sizes. An input that
+# crashes, overflows, trips a check (a harness's time limit on one read, or
+# its written form not reading back), or runs longer than 10 s is a finding:
+# it is kept as <build>/findings/<harness>/crash-* (or timeout-*), and the
+# script fails.
 #
 # Needs Debian's clang (clang-14 and libclang-rt-14-dev hold libFuzzer and
 # the sanitizers); scripts/install-deps.sh does not install them, as the
@@ -51,7 +54,7 @@ run_harness() {
     local start=$SECONDS status=0
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         xvfb-run -a "$build_dir/tests/fuzz/quorlin_fuzz_$harness" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=20000 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=400000 -len_control=0 \
         -print_final_stats=1 -artifact_prefix="$findings/" \
         "$corpus" "$repo/tests/fuzz/corpus/$harness" \
         > "$build_dir/fuzz-$harness.log" 2>&1 || status=$?

@@ -13,7 +13,9 @@ namespace hvk
     namespace
     {
         /** Collects Expat's reports into an element tree; the first refusal
-            stops the parser and is kept. */
+            stops the parser and is kept. An element's children are linked
+            when it ends, from the last one: JUCE's append walks the whole
+            list each time. */
         class TreeBuilder
         {
         public:
@@ -32,9 +34,16 @@ namespace hvk
             juce::String refusal;
 
         private:
+            struct OpenElement
+            {
+                std::unique_ptr<juce::XmlElement> element;
+                std::vector<std::unique_ptr<juce::XmlElement>> children;
+            };
+
             XML_Parser parser;
-            std::vector<juce::XmlElement*> open;
+            std::vector<OpenElement> open;
             std::string text;
+            int itemsLeft = maxItemsPerDocument;
 
             static TreeBuilder& from (void* userData) { return *static_cast<TreeBuilder*> (userData); }
 
@@ -56,29 +65,75 @@ namespace hvk
                 return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length));
             }
 
+            bool takeItems (size_t count)
+            {
+                if (count > static_cast<size_t> (itemsLeft))
+                {
+                    refuse ("too many elements and attributes");
+                    return false;
+                }
+
+                itemsLeft -= static_cast<int> (count);
+                return true;
+            }
+
+            /** Adds a child to the innermost open element; false (refused)
+                when that element has no room for it. */
+            bool addChild (std::unique_ptr<juce::XmlElement> child)
+            {
+                auto& children = open.back().children;
+                if (children.size() >= static_cast<size_t> (maxChildrenPerElement))
+                {
+                    refuse ("an element with too many children");
+                    return false;
+                }
+
+                children.push_back (std::move (child));
+                return true;
+            }
+
             /** Text between tags becomes a text element unless it is only whitespace. */
-            void flushText()
+            bool flushText()
             {
                 if (text.empty())
-                    return;
+                    return true;
 
                 const auto onlyWhitespace = text.find_first_not_of (" \t\r\n") == std::string::npos;
-                if (! onlyWhitespace && ! open.empty())
-                    open.back()->addTextElement (fromUtf8 (text.data(), text.size()));
-
+                const auto element = fromUtf8 (text.data(), text.size());
                 text.clear();
+
+                if (onlyWhitespace || open.empty())
+                    return true;
+
+                return takeItems (1) && addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (element)));
+            }
+
+            static size_t countAttributes (const XML_Char** attributes)
+            {
+                size_t count = 0;
+                for (auto** a = attributes; *a != nullptr; a += 2)
+                    ++count;
+                return count;
             }
 
             static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
             {
                 auto& self = from (userData);
-                self.flushText();
+                if (! self.flushText())
+                    return;
 
                 if (self.open.size() >= static_cast<size_t> (maxSafeNestingDepth))
                     return self.refuse ("elements nest too deep");
 
                 if (! isName (name))
                     return self.refuse ("an element name this program cannot write back");
+
+                const auto numAttributes = countAttributes (attributes);
+                if (numAttributes > static_cast<size_t> (maxAttributesPerElement))
+                    return self.refuse ("an element with too many attributes");
+
+                if (! self.takeItems (1 + numAttributes))
+                    return;
 
                 auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
@@ -90,22 +145,25 @@ namespace hvk
                     element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), fromUtf8 (a[1], std::strlen (a[1])));
                 }
 
-                auto* raw = element.get();
-                if (self.open.empty())
-                    self.root = std::move (element);
-                else
-                    self.open.back()->addChildElement (element.release());
-
-                self.open.push_back (raw);
+                self.open.push_back ({ std::move (element), {} });
             }
 
             static void XMLCALL endElement (void* userData, const XML_Char*)
             {
                 auto& self = from (userData);
-                self.flushText();
+                if (! self.flushText() || self.open.empty())
+                    return;
 
-                if (! self.open.empty())
-                    self.open.pop_back();
+                auto ended = std::move (self.open.back());
+                self.open.pop_back();
+
+                for (auto child = ended.children.rbegin(); child != ended.children.rend(); ++child)
+                    ended.element->prependChildElement (child->release());
+
+                if (self.open.empty())
+                    self.root = std::move (ended.element);
+                else
+                    self.addChild (std::move (ended.element));
             }
 
             static void XMLCALL characterData (void* userData, const XML_Char* data, int length)
@@ -134,9 +192,12 @@ namespace hvk
             void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
         };
 
+        /** Outside XML 1.0's characters: the controls other than tab, line
+            feed and carriage return, and the two noncharacters U+FFFE and
+            U+FFFF (surrogates never reach a string: they are no UTF-8). */
         bool isUnwritable (juce::juce_wchar c) noexcept
         {
-            return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+            return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xfffe || c == 0xffff;
         }
 
         std::unique_ptr<juce::XmlElement> refused (juce::String* error, const juce::String& reason)

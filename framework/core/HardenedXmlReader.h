@@ -18,7 +18,10 @@ namespace hvk
         element of well-formed XML, no document type (so no entity is ever
         declared or expanded), element and attribute names that JUCE writes
         and reads back unchanged (isValidXmlName), nesting no deeper than
-        maxSafeNestingDepth and at most largestDocumentBytes. Comments and
+        maxSafeNestingDepth, no more children and attributes per element and
+        per document than ParseGuard.h allows (checked as the document is
+        read, so a refusal comes early), and at most largestDocumentBytes.
+        Building the tree takes time linear in the document's size. Comments and
         processing instructions are skipped; text that is only whitespace is
         dropped, as JUCE's reader does. Any thread. */
     class HardenedXmlReader
@@ -34,13 +37,16 @@ namespace hvk
         /** The same for a string's UTF-8 text. */
         static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error = nullptr);
 
-        /** Whether the text holds a character that XML 1.0 cannot carry (a
-            control character other than tab, line feed and carriage return).
-            JUCE writes those as references that no conforming reader takes. */
+        /** Whether the text holds a character that XML 1.0 cannot carry: a
+            control character other than tab, line feed and carriage return,
+            or one of the noncharacters U+FFFE and U+FFFF. JUCE writes those
+            as references that no conforming reader takes, this one included. */
         static bool holdsUnwritableCharacter (const juce::String& text);
 
         /** The text with each such character replaced by U+FFFD, so that
-            what is written can be read back. */
+            what is written can be read back. Text from outside that may
+            hold them (a binary state's values) is mended so as it comes in,
+            and every writer mends what it writes. */
         static juce::String replaceUnwritableCharacters (const juce::String& text);
     };
 } // namespace hvk

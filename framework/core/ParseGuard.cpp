@@ -194,13 +194,20 @@ namespace hvk
             }
         }
 
-        bool isWellFormedBinaryNode (juce::MemoryInputStream& in, int depth)
+        /** Takes `count` items from what the document may still hold. */
+        bool takeItems (int count, int& itemsLeft)
         {
-            if (depth >= maxSafeNestingDepth || ! readName (in))
+            itemsLeft -= count;
+            return itemsLeft >= 0;
+        }
+
+        bool isWellFormedBinaryNode (juce::MemoryInputStream& in, int depth, int& itemsLeft)
+        {
+            if (depth >= maxSafeNestingDepth || ! takeItems (1, itemsLeft) || ! readName (in))
                 return false;
 
             const auto numProperties = in.readCompressedInt();
-            if (! countFits (numProperties, in))
+            if (! countFits (numProperties, in) || numProperties > maxAttributesPerElement || ! takeItems (numProperties, itemsLeft))
                 return false;
 
             for (int i = 0; i < numProperties; ++i)
@@ -208,11 +215,11 @@ namespace hvk
                     return false;
 
             const auto numChildren = in.readCompressedInt();
-            if (! countFits (numChildren, in))
+            if (! countFits (numChildren, in) || numChildren > maxChildrenPerElement)
                 return false;
 
             for (int i = 0; i < numChildren; ++i)
-                if (! isWellFormedBinaryNode (in, depth + 1))
+                if (! isWellFormedBinaryNode (in, depth + 1, itemsLeft))
                     return false;
 
             return true;
@@ -300,6 +307,7 @@ namespace hvk
             return false;
 
         juce::MemoryInputStream in (bytes, numBytes, false);
-        return isWellFormedBinaryNode (in, 0);
+        auto itemsLeft = maxItemsPerDocument;
+        return isWellFormedBinaryNode (in, 0, itemsLeft);
     }
 } // namespace hvk

@@ -20,6 +20,17 @@ namespace hvk
         three levels, and JUCE's readers recurse once per level. */
     inline constexpr int maxSafeNestingDepth = 64;
 
+    /** How many children (text included) one element or node may have, how
+        many attributes or properties, and how many elements and attributes a
+        whole document may hold. This program's own files hold a few dozen of
+        each. JUCE's trees find and append attributes and children by walking
+        lists, so work on one element grows with the square of these counts:
+        the limits keep every load short, and inputs beyond them are refused
+        while they are read. */
+    inline constexpr int maxChildrenPerElement = 1024;
+    inline constexpr int maxAttributesPerElement = 256;
+    inline constexpr int maxItemsPerDocument = 16384;
+
     /** Whether the bytes are well-formed UTF-8: no stray continuation byte, no
         cut-off sequence, no overlong form, no surrogate, nothing above U+10FFFF. */
     bool isValidUtf8 (const char* bytes, size_t numBytes) noexcept;
@@ -42,7 +53,9 @@ namespace hvk
 
     /** Whether bytes in JUCE's binary tree form may go to its reader: every
         count fits the bytes that remain, nodes and array values nest no
-        deeper than maxSafeNestingDepth, every node type and property name is
+        deeper than maxSafeNestingDepth, no node has more children or
+        properties than the limits above allow, the nodes and properties of
+        the whole tree stay within maxItemsPerDocument, every node type and property name is
         a valid XML name (so the tree can be written as XML and read back)
         and no property name starts with "base64:",
         and every text value is UTF-8. */

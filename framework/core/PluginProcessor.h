@@ -350,6 +350,10 @@ namespace hvk
             the calling thread, without the live tree. */
         juce::Result loadStateForMerge (const void* data, int sizeInBytes, juce::ValueTree& merged);
 
+        /** Whether the state that a prepared one leaves is saved in a form
+            that the next restore reads. */
+        bool savesReadably (const juce::ValueTree& merged);
+
         /** Merges a prepared state into the live tree (message thread). */
         void mergeIntoLiveTree (juce::ValueTree& merged);
 

@@ -272,7 +272,23 @@ namespace hvk
 
         mergeTreeByPath (merged, loaded, nullptr);
         stateMerged (merged);
+
+        // What is restored is saved again: a state whose saved form the next
+        // restore would refuse (grown past the size limit by the escapes XML
+        // needs, or past a limit on children) would lose the session then.
+        if (! savesReadably (merged))
+            return juce::Result::fail ("The state would be saved in a form too large to be read again.");
+
         return juce::Result::ok();
+    }
+
+    bool PluginProcessor::savesReadably (const juce::ValueTree& merged)
+    {
+        auto saved = merged.createCopy();
+        removeNonStateParts (saved);
+        stripRuntimeState (saved);
+        stampStateHeader (saved);
+        return readsBackWhenWritten (saved, saveStateAsXml);
     }
 
     void PluginProcessor::sanitiseLoadedState (juce::ValueTree& loaded)

@@ -1,6 +1,7 @@
 #include "core/PresetFiles.h"
 
 #include "core/AppDataFolder.h"
+#include "core/HardenedXmlReader.h"
 #include "core/ParseGuard.h"
 
 #include <cstring>
@@ -77,7 +78,9 @@ namespace hvk
         if (! holdsValidUtf8 (name) || name.isEmpty() || name.startsWithChar ('/') || name.startsWithChar ('~'))
             return false;
 
-        if (name.containsChar ('\\') || hasControlCharacter (name))
+        // A name is stored in every saved state, so it holds nothing that
+        // XML cannot carry: mended, it would no longer name its file.
+        if (name.containsChar ('\\') || hasControlCharacter (name) || HardenedXmlReader::holdsUnwritableCharacter (name))
             return false;
 
         juce::StringArray parts;
@@ -95,8 +98,8 @@ namespace hvk
     juce::String describeInvalidPresetName (const juce::String& name)
     {
         return "\"" + name + "\" cannot be a preset name. A preset name is one or more names separated by \"/\" "
-                             "(\"Category/Presetname\"), none of them empty or starting with \".\", with no \"\\\" or control "
-                             "character and no \"~\" at the start.";
+                             "(\"Category/Presetname\"), none of them empty or starting with \".\", with no \"\\\", no control "
+                             "character, no noncharacter U+FFFE or U+FFFF and no \"~\" at the start.";
     }
 
     juce::File presetFileForName (const juce::File& presetsFolder, const juce::String& name)

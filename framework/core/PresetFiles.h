@@ -25,7 +25,8 @@ namespace hvk
         typed text) stays inside the Presets folder and is listed there:
         valid UTF-8, relative, "/"-separated non-empty parts none of which
         starts with "." (hidden files are never listed), no backslash, no
-        control character, not starting with "~". */
+        control character or other character that XML cannot carry (a saved
+        state holds the name), not starting with "~". */
     bool isValidPresetName (const juce::String& name);
 
     /** Tells a user why `name`, which isValidPresetName refuses, is no preset name. */

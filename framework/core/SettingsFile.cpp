@@ -1,6 +1,7 @@
 #include "core/SettingsFile.h"
 
 #include "core/HardenedXmlReader.h"
+#include "core/ParseGuard.h"
 
 namespace hvk
 {
@@ -11,6 +12,39 @@ namespace hvk
         const char* const valueTag = "VALUE";
         const char* const nameAttribute = "name";
         const char* const valueAttribute = "val";
+
+        /** A file holds at most half of what the reader takes in keys and in
+            bytes, so that what an instance adds before writing it back (its
+            defaults, a changed value) still reads. */
+        constexpr int largestNumberOfValues = maxChildrenPerElement / 2;
+        constexpr size_t largestValueBytes = static_cast<size_t> (SettingsFile::largestFileBytes) / 2;
+
+        /** The file's element for the values, every text mended so that it
+            can be read back. */
+        std::unique_ptr<juce::XmlElement> toXml (const juce::StringPairArray& values)
+        {
+            auto root = std::make_unique<juce::XmlElement> (fileTag);
+            const auto& keys = values.getAllKeys();
+            const auto& texts = values.getAllValues();
+
+            // Linked from the last: JUCE's append walks the list each time.
+            for (int i = keys.size(); --i >= 0;)
+            {
+                auto* element = new juce::XmlElement (valueTag);
+                element->setAttribute (nameAttribute, HardenedXmlReader::replaceUnwritableCharacters (keys[i]));
+                element->setAttribute (valueAttribute, HardenedXmlReader::replaceUnwritableCharacters (texts[i]));
+                root->prependChildElement (element);
+            }
+
+            return root;
+        }
+
+        size_t writtenSize (const juce::StringPairArray& values)
+        {
+            juce::MemoryOutputStream out;
+            toXml (values)->writeTo (out, {});
+            return out.getDataSize();
+        }
 
         struct Reading
         {
@@ -51,6 +85,9 @@ namespace hvk
                 reading.values.set (name, inner != nullptr ? inner->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                                                            : element->getStringAttribute (valueAttribute));
             }
+
+            if (reading.values.size() > largestNumberOfValues || writtenSize (reading.values) > largestValueBytes)
+                return reading;
 
             reading.result = SettingsFile::ReadResult::read;
             return reading;
@@ -93,17 +130,7 @@ namespace hvk
             return false;
 
         // Every value is written as text; none is taken for XML on the way.
-        juce::XmlElement root (fileTag);
-        const auto& values = getAllProperties();
-
-        for (int i = 0; i < values.size(); ++i)
-        {
-            auto* element = root.createNewChildElement (valueTag);
-            element->setAttribute (nameAttribute, HardenedXmlReader::replaceUnwritableCharacters (values.getAllKeys()[i]));
-            element->setAttribute (valueAttribute, HardenedXmlReader::replaceUnwritableCharacters (values.getAllValues()[i]));
-        }
-
-        if (! root.writeTo (file, {}))
+        if (! toXml (getAllProperties())->writeTo (file, {}))
             return false;
 
         needsWriting = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace hvk
 {
@@ -93,14 +94,59 @@ namespace hvk
             return true;
         }
 
-        void replaceUnwritableCharacters (juce::XmlElement& element)
+        /** The element ValueTree::createXml makes, with every text that XML
+            cannot carry mended (it would be written as a reference that no
+            reader takes, and the whole state would be lost with it), and the
+            children linked from the last: JUCE's append walks the list. */
+        std::unique_ptr<juce::XmlElement> toXml (const juce::ValueTree& node)
         {
-            for (int i = 0; i < element.getNumAttributes(); ++i)
-                if (const auto& value = element.getAttributeValue (i); HardenedXmlReader::holdsUnwritableCharacter (value))
-                    element.setAttribute (element.getAttributeName (i), HardenedXmlReader::replaceUnwritableCharacters (value));
+            auto element = std::make_unique<juce::XmlElement> (node.getType());
 
-            for (auto* child : element.getChildIterator())
-                replaceUnwritableCharacters (*child);
+            for (int i = 0; i < node.getNumProperties(); ++i)
+            {
+                const auto name = node.getPropertyName (i);
+                const auto& value = node[name];
+
+                if (const auto* data = value.getBinaryData())
+                    element->setAttribute ("base64:" + name.toString(), data->toBase64Encoding());
+                else
+                    element->setAttribute (name, HardenedXmlReader::replaceUnwritableCharacters (value.toString()));
+            }
+
+            for (int i = node.getNumChildren(); --i >= 0;)
+                element->prependChildElement (toXml (node.getChild (i)).release());
+
+            return element;
+        }
+
+        /** Text values that XML cannot carry become writable as they come in,
+            so what is restored is what is saved, in either form. */
+        void mendUnwritableText (juce::ValueTree& tree)
+        {
+            forEachNode (tree, [] (juce::ValueTree& node) {
+                for (int i = 0; i < node.getNumProperties(); ++i)
+                {
+                    const auto name = node.getPropertyName (i);
+                    if (const auto& value = node[name]; value.isString() && HardenedXmlReader::holdsUnwritableCharacter (value.toString()))
+                        node.setProperty (name, HardenedXmlReader::replaceUnwritableCharacters (value.toString()), nullptr);
+                }
+            });
+        }
+
+        /** Whether the tree stays within the readers' limits on nesting,
+            children, properties and items (ParseGuard.h). */
+        bool isWithinTreeLimits (const juce::ValueTree& node, int depth, int& itemsLeft)
+        {
+            itemsLeft -= 1 + node.getNumProperties();
+            if (depth >= maxSafeNestingDepth || itemsLeft < 0
+                || node.getNumProperties() > maxAttributesPerElement || node.getNumChildren() > maxChildrenPerElement)
+                return false;
+
+            for (const auto& child : node)
+                if (! isWithinTreeLimits (child, depth + 1, itemsLeft))
+                    return false;
+
+            return true;
         }
 
         /** The processor's own identifiers, created now: these two keys are
@@ -144,10 +190,12 @@ namespace hvk
             return juce::ValueTree::fromXml (*xml);
         }
 
-        if (! isBinaryTreeSafeToRead (data, numBytes))
+        if (numBytes > HardenedXmlReader::largestDocumentBytes || ! isBinaryTreeSafeToRead (data, numBytes))
             return {};
 
-        return juce::ValueTree::readFromData (data, numBytes);
+        auto tree = juce::ValueTree::readFromData (data, numBytes);
+        mendUnwritableText (tree);
+        return tree;
     }
 
     void writeStateBytes (const juce::ValueTree& state, juce::MemoryBlock& destination, bool asXml)
@@ -161,14 +209,19 @@ namespace hvk
             return;
         }
 
-        auto xml = state.createXml();
-        if (xml == nullptr)
-            return;
+        if (state.isValid())
+            toXml (state)->writeTo (out, juce::XmlElement::TextFormat());
+    }
 
-        // Control characters would be written as references that no XML
-        // reader takes back, and the whole state would be lost with them.
-        replaceUnwritableCharacters (*xml);
-        xml->writeTo (out, juce::XmlElement::TextFormat());
+    bool readsBackWhenWritten (const juce::ValueTree& state, bool asXml)
+    {
+        auto itemsLeft = maxItemsPerDocument;
+        if (! state.isValid() || ! isWithinTreeLimits (state, 0, itemsLeft))
+            return false;
+
+        juce::MemoryBlock written;
+        writeStateBytes (state, written, asXml);
+        return written.getSize() <= HardenedXmlReader::largestDocumentBytes;
     }
 
     void stampStateHeader (juce::ValueTree& state)
@@ -327,6 +380,31 @@ namespace hvk
 
             return {};
         }
+
+        /** A node's children grouped by type, in order, so that the n-th
+            child of a type is found without walking the siblings. */
+        class ChildrenByType
+        {
+        public:
+            explicit ChildrenByType (const juce::ValueTree& parent)
+            {
+                for (const auto& child : parent)
+                    children[child.getType()].push_back (child);
+            }
+
+            /** The child of that type at that occurrence; invalid when there is none. */
+            juce::ValueTree find (const juce::Identifier& type, int occurrence) const
+            {
+                const auto ofType = children.find (type);
+                if (ofType == children.end() || occurrence < 0 || static_cast<size_t> (occurrence) >= ofType->second.size())
+                    return {};
+
+                return ofType->second[static_cast<size_t> (occurrence)];
+            }
+
+        private:
+            std::map<juce::Identifier, std::vector<juce::ValueTree>> children;
+        };
     } // namespace
 
     TreePath pathOfNode (const juce::ValueTree& node)
@@ -356,48 +434,51 @@ namespace hvk
 
     void mergeTreeByPath (juce::ValueTree& destination, const juce::ValueTree& source, juce::UndoManager* undoManager)
     {
-        if (! source.isValid())
+        if (! source.isValid() || ! destination.isValid() || ! destination.hasType (source.getType()))
             return;
 
-        // Parents before children, children in order, so that nodes the
-        // destination lacks are created before their own children are visited.
-        std::vector<std::pair<juce::ValueTree, TreePath>> pending;
-        pending.push_back ({ source, TreePath { { source.getType(), 0 } } });
+        // Source nodes with their counterparts, parents before children and
+        // children in order, so that nodes the destination lacks are created
+        // (when visited) before their own children are visited. A node's
+        // counterpart is found among its parent's children once, for all of
+        // them, never by walking the path from the root.
+        struct Step
+        {
+            juce::ValueTree node, target, parentOfNew;
+        };
+        std::vector<Step> pending { { source, destination, {} } };
 
         while (! pending.empty())
         {
-            const auto [node, path] = pending.back();
+            auto step = pending.back();
             pending.pop_back();
 
-            if (auto target = findNodeByPath (path, destination); target.isValid())
+            if (step.target.isValid())
             {
-                for (int i = 0; i < node.getNumProperties(); ++i)
+                for (int i = 0; i < step.node.getNumProperties(); ++i)
                 {
-                    const auto name = node.getPropertyName (i);
-                    target.setProperty (name, node[name], undoManager);
+                    const auto name = step.node.getPropertyName (i);
+                    step.target.setProperty (name, step.node[name], undoManager);
                 }
             }
             else
             {
-                auto parent = findNodeByPath (TreePath (path.begin(), path.end() - 1), destination);
-                if (path.size() > 1 && parent.isValid())
-                {
-                    juce::ValueTree created (node.getType());
-                    created.copyPropertiesFrom (node, nullptr);
-                    parent.appendChild (created, undoManager);
-                }
+                step.target = juce::ValueTree (step.node.getType());
+                step.target.copyPropertiesFrom (step.node, nullptr);
+                step.parentOfNew.appendChild (step.target, undoManager);
             }
 
+            const ChildrenByType counterparts (step.target);
             std::map<juce::Identifier, int> seenOfType;
-            std::vector<std::pair<juce::ValueTree, TreePath>> children;
-            for (const auto& child : node)
+            const auto firstChild = pending.size();
+
+            for (const auto& child : step.node)
             {
-                auto childPath = path;
-                childPath.push_back ({ child.getType(), seenOfType[child.getType()]++ });
-                children.push_back ({ child, std::move (childPath) });
+                const auto match = counterparts.find (child.getType(), seenOfType[child.getType()]++);
+                pending.push_back ({ child, match, match.isValid() ? juce::ValueTree() : step.target });
             }
 
-            pending.insert (pending.end(), children.rbegin(), children.rend());
+            std::reverse (pending.begin() + static_cast<std::ptrdiff_t> (firstChild), pending.end());
         }
     }
 
@@ -426,17 +507,19 @@ namespace hvk
                     step.target.removeProperty (name, undoManager);
             }
 
+            const ChildrenByType carriedChildren (step.carriedNode);
+            const ChildrenByType counterpartChildren (step.counterpart);
             std::map<juce::Identifier, int> seenOfType;
             std::vector<juce::ValueTree> lacking;
 
             for (const auto& child : step.target)
             {
                 const auto occurrence = seenOfType[child.getType()]++;
-                const auto carriedChild = childOfTypeAt (step.carriedNode, child.getType(), occurrence);
+                const auto carriedChild = carriedChildren.find (child.getType(), occurrence);
                 if (! carriedChild.isValid())
                     continue;
 
-                const auto match = childOfTypeAt (step.counterpart, child.getType(), occurrence);
+                const auto match = counterpartChildren.find (child.getType(), occurrence);
                 if (match.isValid())
                     pending.push_back ({ child, carriedChild, match });
                 else

@@ -32,13 +32,24 @@ namespace hvk
     //==============================================================================
     /** Parses state bytes: XML when there are more than 4 bytes and they start
         with "<?xml", otherwise JUCE's binary tree form. An invalid tree when
-        they do not parse or the checks (HardenedXmlReader.h, ParseGuard.h) refuse them. */
+        they do not parse or the checks (HardenedXmlReader.h, ParseGuard.h) refuse them;
+        either form is read only up to HardenedXmlReader::largestDocumentBytes.
+        Text values in the binary form that XML cannot carry come out mended
+        (HardenedXmlReader::replaceUnwritableCharacters); the XML reader
+        refuses them. */
     juce::ValueTree parseStateBytes (const void* data, size_t numBytes);
 
     /** Replaces the block's content with the tree as XML text (declaration,
-        empty line, "\r\n" line ends, attributes wrapped at 60 characters) or in
-        binary form. */
+        empty line, "\r\n" line ends, attributes wrapped at 60 characters,
+        text that XML cannot carry mended) or in binary form. Takes time
+        linear in the tree's size. */
     void writeStateBytes (const juce::ValueTree& state, juce::MemoryBlock& destination, bool asXml);
+
+    /** Whether parseStateBytes reads the state back once writeStateBytes has
+        written it in that form: it stays within the readers' limits on
+        nesting, children, properties and items, and its written bytes within
+        HardenedXmlReader::largestDocumentBytes. */
+    bool readsBackWhenWritten (const juce::ValueTree& state, bool asXml);
 
     /** Marks a state with the product name, the state format version and the
         plug-in version (root properties, without undo). */
@@ -100,7 +111,8 @@ namespace hvk
 
     /** Merges `source` into `destination` by path: properties of nodes found
         are set through the undo manager, missing nodes are appended to their
-        parent through it; nothing in `destination` is ever removed. */
+        parent through it; nothing in `destination` is ever removed. Takes
+        time linear in the trees' sizes. */
     void mergeTreeByPath (juce::ValueTree& destination, const juce::ValueTree& source, juce::UndoManager* undoManager);
 
     /** The other half of a restore: removes through the undo manager every

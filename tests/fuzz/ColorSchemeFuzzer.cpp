@@ -1,4 +1,5 @@
-// Arbitrary bytes as a colour-scheme file, loaded by name as the editor does.
+// Arbitrary bytes as a colour-scheme file, loaded by name as the editor does,
+// within the reading time limit. Schemes are only ever read, never written.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzz::writeBytes (schemeFolder.getChildFile ("fuzzed.xml"), data, size);
 
     hvk::ColorScheme scheme (schemeFolder);
+    const fuzz::TimeLimit limit ("loading the scheme", fuzz::readingLimit);
     scheme.loadScheme ("fuzzed");
     return 0;
 }

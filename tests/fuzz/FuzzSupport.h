@@ -3,6 +3,8 @@
 // What every fuzz harness shares: a private user folder for the process, and
 // JUCE's message machinery on the fuzzing thread.
 
+#include "fuzz/TimeLimit.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 
 #include "processor/QuorlinAudioProcessor.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace fuzz
@@ -32,4 +33,22 @@ namespace fuzz
         std::unique_ptr<QuorlinAudioProcessor> processor;
         juce::MemoryBlock startingState;
     };
+
+    /** Aborts unless the state the processor saves now restores to exactly
+        itself: what a reader accepted must be written in a form it reads again. */
+    inline void expectSavedStateRestoresToItself (juce::AudioProcessor& processor)
+    {
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+
+        {
+            const TimeLimit limit ("restoring the saved state", readingLimit);
+            processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        }
+
+        juce::MemoryBlock savedAgain;
+        processor.getStateInformation (savedAgain);
+        if (savedAgain != saved)
+            std::abort();
+    }
 } // namespace fuzz

@@ -1,5 +1,7 @@
 // Arbitrary bytes as a preset file, loaded as the editor asks for it: a
-// `loadprogram` event posted into the processor's mailbox.
+// `loadprogram` event posted into the processor's mailbox. The load stays
+// within the reading time limit, and what it leaves saves a state that
+// restores to exactly itself.
 
 #include "fuzz/FuzzedProcessor.h"
 
@@ -18,11 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::ValueTree event (hvk::id::loadprogram);
     event.setProperty (hvk::id::filepath, presetFile.getFullPathName(), nullptr);
-    processor.guiEventsTree.appendChild (event, nullptr);
+
+    {
+        const fuzz::TimeLimit limit ("loading the preset", fuzz::readingLimit);
+        processor.guiEventsTree.appendChild (event, nullptr);
+    }
 
     // The mailbox handles an event at once and empties itself.
     if (processor.guiEventsTree.getNumChildren() != 0 || processor.presetLoading)
         std::abort();
 
+    fuzz::expectSavedStateRestoresToItself (processor);
     return 0;
 }

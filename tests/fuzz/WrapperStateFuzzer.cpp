@@ -3,8 +3,14 @@
 // format's wrapper reads them before the processor does. The program hosts
 // the LV2 bundle when its name ends in "lv2", else the VST3 one. For the VST3 the
 // bytes are the component state; for the LV2 the first byte picks whether
-// the rest is the state string itself or the data it encodes.
+// the rest is the state string itself or the data it encodes. A restore
+// stays within a time limit (the host's own work under the sanitizers
+// included). Whether what was restored saves in a form that restores is
+// checked by the state and preset harnesses: through a bundle, the plug-in
+// finishes a restore on its own message thread, which a save right after it
+// may or may not see yet.
 
+#include "fuzz/TimeLimit.h"
 #include "host/PluginHost.h"
 
 #include <cstdlib>
@@ -99,6 +105,20 @@ namespace
     };
 } // namespace
 
+namespace
+{
+    /** Through the bundle, the host's and the wrapper's work included: a
+        valid state takes about a quarter of a second under the sanitizers. */
+    constexpr std::chrono::milliseconds restoreLimit { 1500 };
+
+    void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+    {
+        const fuzz::TimeLimit limit ("restoring through the bundle", restoreLimit);
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
     if (*argc > 0 && juce::String ((*argv)[0]).endsWith ("lv2"))
@@ -112,7 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static Hosted hosted;
 
     const auto state = hosted.withPayload (data, size);
-    hosted.plugin->setStateInformation (state.getData(), (int) state.getSize());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    restore (*hosted.plugin, state);
     return 0;
 }

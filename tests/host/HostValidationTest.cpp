@@ -577,6 +577,74 @@ TEST_P (HostValidationTest, StatesThatJucesWrappersMisreadChangeNothing)
     plugin->releaseResources();
 }
 
+// Outside states through the bundles' state entry points. Text that XML
+// cannot carry (U+FFFF from the binary form) was restored and then saved as a
+// reference that the next restore refused, so the session reopened at the
+// defaults; a state of 10,000 siblings took 39 s to restore under the
+// sanitizers. Now the first is saved in a form that restores, and the second
+// is refused at once and changes nothing.
+TEST_P (HostValidationTest, WhatIsRestoredIsSavedReadablyAndStatesPastTheLimitsChangeNothing)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareHosted (*plugin, 48000.0, 512);
+    const auto defaults = ownValues (*plugin, format());
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+
+    juce::ValueTree state ("plugindata");
+    state.setProperty ("magic", "Quorlin", nullptr);
+    state.setProperty ("version", "0.9.0", nullptr);
+    juce::ValueTree params ("params");
+    params.setProperty ("gain", 3.5, nullptr);
+    params.setProperty ("presetdesc", juce::String::fromUTF8 ("A\xef\xbf\xbf"
+                                                              "B"),
+                        nullptr);
+    state.appendChild (params, nullptr);
+
+    juce::MemoryOutputStream binary;
+    state.writeToStream (binary);
+    const auto payload = binary.getMemoryBlock();
+
+    const auto withPayload = withPluginPayload (hostState, &payload);
+    plugin->setStateInformation (withPayload.getData(), (int) withPayload.getSize());
+    settleAndHearBack (*plugin);
+    const auto restored = ownValues (*plugin, format());
+    EXPECT_NE (restored[gainParam], defaults[gainParam]);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    {
+        SCOPED_TRACE ("the saved session reopened");
+        auto reopened = load();
+        ASSERT_NE (reopened, nullptr);
+        prepareHosted (*reopened, 48000.0, 512);
+        reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+        settleAndHearBack (*reopened);
+        expectOwnValues (*reopened, format(), restored);
+        reopened->releaseResources();
+    }
+
+    juce::MemoryOutputStream siblings;
+    siblings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plugindata magic=\"Quorlin\" version=\"0.9.0\">";
+    for (int i = 0; i < 10000; ++i)
+        siblings << "<a/>";
+    siblings << "</plugindata>";
+    const auto pastTheLimits = siblings.getMemoryBlock();
+
+    {
+        SCOPED_TRACE ("10,000 siblings");
+        const auto bytes = withPluginPayload (saved, &pastTheLimits);
+        plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        settleAndHearBack (*plugin);
+        expectOwnValues (*plugin, format(), restored);
+    }
+
+    plugin->releaseResources();
+}
+
 TEST_P (HostValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
 {
     auto plugin = load();

@@ -87,6 +87,63 @@ namespace
         return binarytree::bytesOf (out);
     }
 
+    std::string repeated (const std::string& piece, int count)
+    {
+        std::string text;
+        text.reserve (piece.size() * static_cast<size_t> (count));
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    }
+
+    /** An XML state whose root holds `count` empty children besides params. */
+    std::string stateWithSiblings (int count)
+    {
+        return utf8 (presetXml ("gain=\"9\"", repeated ("<a/>", count)));
+    }
+
+    /** A binary state whose root holds params and `count` empty children. */
+    std::string binaryStateWithSiblings (int count)
+    {
+        juce::ValueTree state (hvk::id::plugindata);
+        state.setProperty (hvk::id::magic, "Quorlin", nullptr);
+        juce::ValueTree params (hvk::id::params);
+        params.setProperty (hvk::id::gain, 9, nullptr);
+        state.appendChild (params, nullptr);
+
+        for (int i = 0; i < count; ++i)
+            state.appendChild (juce::ValueTree ("a"), nullptr);
+
+        juce::MemoryOutputStream out;
+        state.writeToStream (out);
+        return binarytree::bytesOf (out);
+    }
+
+    /** An XML state whose params element holds `count` attributes besides gain. */
+    std::string stateWithAttributes (int count)
+    {
+        std::string attributes = "gain=\"9\"";
+        for (int i = 0; i < count; ++i)
+            attributes += " a" + std::to_string (i) + "=\"1\"";
+        return utf8 (presetXml (attributes));
+    }
+
+    /** An XML state whose elements, `perParent` children in each of
+        `parents` elements, are together more than a document may hold. */
+    std::string stateWithManyElements (int parents, int perParent)
+    {
+        return utf8 (presetXml ("gain=\"9\"", repeated ("<b>" + repeated ("<a/>", perParent) + "</b>", parents)));
+    }
+
+    /** An XML state exactly `size` bytes long, filled up by its description. */
+    std::string stateOfSize (size_t size)
+    {
+        auto text = stateWithDescription ("");
+        const auto at = text.find ("presetdesc=\"") + std::strlen ("presetdesc=\"");
+        text.insert (at, std::string (size - text.size(), 'a'));
+        return text;
+    }
+
     std::string deeplyNested (int depth)
     {
         return utf8 (presetXml ("gain=\"9\"", juce::String::repeatedString ("<n>", depth) + juce::String::repeatedString ("</n>", depth)));
@@ -186,6 +243,32 @@ namespace
               utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.9.0\" base64:x=\"2000000000.VdFM\"")), refused },
             { "binary property as JUCE writes it",
               utf8 (presetXml ("gain=\"9\"", {}, "magic=\"Quorlin\" version=\"0.9.0\" base64:x=\"3.VdFM\"")), loaded },
+
+            // Siblings and attributes took time growing with the square of
+            // their number (10,000 siblings took 3 s, 40,000 took 50 s): the
+            // readers now refuse them past a limit, while they read.
+            { "siblings as many as a state may hold", stateWithSiblings (hvk::maxChildrenPerElement - 3), loaded },
+            { "siblings past the limit", stateWithSiblings (hvk::maxChildrenPerElement), refused },
+            { "10,000 siblings", stateWithSiblings (10000), refused },
+            { "binary siblings past the limit", binaryStateWithSiblings (hvk::maxChildrenPerElement), refused },
+            { "attributes past the limit", stateWithAttributes (hvk::maxAttributesPerElement), refused },
+            { "elements past the document's limit", stateWithManyElements (hvk::maxItemsPerDocument / 1000 + 1, 1000), refused },
+
+            // U+FFFE and U+FFFF were restored from the binary form and then
+            // written as references that the reader refuses.
+            { "binary text with U+FFFF", fromHex ("706c7567696e646174610001026d616769630001090551756f726c696e0076657273696f6e00010705302e392e30000101706172616d730001017a7a7a0001070541efbfbf420000"), loaded },
+            { "binary description with U+FFFE", binaryStateWithParam (hvk::id::presetdesc, juce::String::fromUTF8 ("A\xef\xbf\xbe"
+                                                                                                                   "B")),
+              loaded,
+              "A\xef\xbf\xbd"
+              "B" },
+            { "U+FFFF in XML", stateWithDescription ("A\xef\xbf\xbf"), refused },
+
+            // Accepted states were written back past the size limit, which
+            // the next restore refused.
+            { "text that grows past the size limit when written", stateWithDescription (std::string (4300000, '>')), refused },
+            { "a state of exactly the size limit", stateOfSize (hvk::HardenedXmlReader::largestDocumentBytes), refused },
+            { "text that grows and still fits when written", stateWithDescription (std::string (1000000, '>')), loaded },
 
             // What the nesting guard always refused.
             { "nesting too deep", deeplyNested (100), refused },
@@ -297,6 +380,10 @@ TEST_F (HostileInput, ASettingsFileThatFailsTheGuardIsSetAsideAndTheDefaultsAreU
     longRootTag.resize (8192 - 4);
     longRootTag += "&#x41;\">" + valueLine ("tuning", "445") + "</PROPERTIES>\n";
 
+    std::string manyKeys;
+    for (int i = 0; i < hvk::maxChildrenPerElement / 2; ++i)
+        manyKeys += valueLine ("k" + std::to_string (i), "1");
+
     const Case cases[] = {
         { "instruction and text", "<?xml?><PROPERTIES><?b?>c</PROPERTIES>", true },
         { "instruction between values", header + "<PROPERTIES>\n<?b?>" + valueLine ("tuning", "445") + "</PROPERTIES>\n", false },
@@ -314,6 +401,12 @@ TEST_F (HostileInput, ASettingsFileThatFailsTheGuardIsSetAsideAndTheDefaultsAreU
         { "root tag past the first 8 KB", longRootTag, false },
         { "JUCE's binary form", std::string ("PROP\x01\x00\x00\x00", 8), true },
         { "a file this program writes", header + "<PROPERTIES>\n" + valueLine ("tuning", "445") + valueLine ("guiscale", "150.0") + "</PROPERTIES>\n", false },
+
+        // Valid XML that took 52 s to read at every start, growing with the
+        // square of its elements; and more keys than leave room for those
+        // an instance adds before it writes the file back.
+        { "131,072 elements", header + "<PROPERTIES>" + repeated ("<a/>", 131072) + "</PROPERTIES>\n", true },
+        { "more keys than a settings file holds", header + "<PROPERTIES>\n" + valueLine ("tuning", "445") + manyKeys + "</PROPERTIES>\n", true },
         { "an empty file", "", false },
     };
 
@@ -372,6 +465,31 @@ TEST_F (HostileInput, ASettingsFileThatTurnsBadWhileInstancesLiveIsSetAsideNotRe
     EXPECT_EQ (kept.loadFileAsString().toStdString(), broken);
 }
 
+TEST_F (HostileInput, TextTheSettingsFileCannotCarryIsWrittenMendedAndReadBack)
+{
+    // A scheme name with U+FFFE went into the settings file, which the next
+    // instance then set aside with every setting in it.
+    const auto withNoncharacters = juce::String::fromUTF8 ("a\xef\xbf\xbe"
+                                                           "b\xef\xbf\xbf"
+                                                           "c\x01");
+    const auto mended = juce::String::fromUTF8 ("a\xef\xbf\xbd"
+                                                "b\xef\xbf\xbd"
+                                                "c\xef\xbf\xbd");
+
+    {
+        StateTestProcessor first;
+        first.globalParamsTree.setProperty (hvk::id::guicolorscheme, withNoncharacters, nullptr);
+        first.globalParamsTree.setProperty (hvk::id::guiscale, 150.0, nullptr);
+    }
+
+    CapturedLog log;
+    StateTestProcessor next;
+
+    EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("cannot be read safely"));
+    EXPECT_EQ (next.globalParamsTree[hvk::id::guicolorscheme].toString(), mended);
+    EXPECT_EQ (next.globalParamsTree[hvk::id::guiscale].toString(), "150.0");
+}
+
 TEST_F (HostileInput, NumbersThatAreNotFiniteNeverReachTheSettingsFile)
 {
     StateTestProcessor processor;
@@ -426,7 +544,7 @@ TEST_F (HostileInput, RestoringAValidStateLeavesNothingAnEarlierRestoreBrought)
     }
 }
 
-TEST_F (HostileInput, APresetWhoseFileNameIsNoUtf8NeverBecomesTheProgramName)
+TEST_F (HostileInput, APresetWhoseFileNameNoStateCanHoldNeverBecomesTheProgramName)
 {
     StateTestProcessor processor;
     const auto before = processor.paramsTree[hvk::id::progname].toString();
@@ -434,7 +552,10 @@ TEST_F (HostileInput, APresetWhoseFileNameIsNoUtf8NeverBecomesTheProgramName)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    for (const std::string name : { "\xed\xa0\x80", "a\xc1\x81", "caf\xc3\xa9\xc3" })
+    // Names that are no UTF-8, and names with the noncharacters U+FFFE and
+    // U+FFFF, which a saved state cannot hold: the name became the program
+    // name, and the next saved session was unreadable.
+    for (const std::string name : { "\xed\xa0\x80", "a\xc1\x81", "caf\xc3\xa9\xc3", "x\xef\xbf\xbe", "\xef\xbf\xbf" })
     {
         // Written by the system's own calls: JUCE would take the bytes for text.
         const auto path = presetsFolder().getFullPathName().toStdString() + "/" + name + ".qrlnpreset";
@@ -446,5 +567,14 @@ TEST_F (HostileInput, APresetWhoseFileNameIsNoUtf8NeverBecomesTheProgramName)
         const auto event = post (processor, juce::String::fromUTF8 (path.data(), (int) path.size()));
         EXPECT_TRUE (event[hvk::id::error].toString().isNotEmpty());
         EXPECT_EQ (processor.paramsTree[hvk::id::progname].toString(), before);
+
+        // Nor does a host's rename to it.
+        processor.changeProgramName (0, juce::String::fromUTF8 (name.data(), (int) name.size()));
+        EXPECT_EQ (processor.paramsTree[hvk::id::progname].toString(), before);
     }
+
+    const auto saved = saveState (processor);
+    StateTestProcessor restored;
+    restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_EQ (saveState (restored), saved);
 }

@@ -1,4 +1,6 @@
 #include "gui/look/ColorScheme.h"
+
+#include "core/ParseGuard.h"
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/Okhsl.h"
 #include "support/SpecialFiles.h"
@@ -43,6 +45,14 @@ namespace
         const juce::File root { juce::File (std::getenv ("HOME")).getNonexistentChildFile ("schemes", "") };
         const juce::File folder { root.getChildFile ("ColorSchemes") };
     };
+
+    std::string repeated (const std::string& piece, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    }
 
     juce::String deeplyNested (int depth)
     {
@@ -277,6 +287,13 @@ TEST_F (ColorSchemeFiles, BytesThatHangOrOverrunJucesReaderAreRefusedBeforeParsi
         { "invalid UTF-8 in a value", "<colorscheme><color id=\"text\xc0\xafmain\" r=\"255\" a=\"255\"/></colorscheme>", false },
         { "UTF-8 with a byte-order mark", "\xef\xbb\xbf<colorscheme>" + colour + "</colorscheme>", true },
         { "UTF-16 with a byte-order mark", utf16Bom + utf16, true },
+
+        // Read in time growing with the square of the elements: 54 s for a
+        // scheme near its 1 MiB limit. Refused now as soon as an element has
+        // more children than any scheme needs.
+        { "as many colours as a scheme may hold", "<colorscheme>" + colour + repeated ("<a/>", hvk::maxChildrenPerElement - 1) + "</colorscheme>", true },
+        { "more colours than a scheme may hold", "<colorscheme>" + colour + repeated ("<a/>", hvk::maxChildrenPerElement) + "</colorscheme>", false },
+        { "a scheme near its size limit", "<colorscheme>" + colour + repeated ("<a/>", 262000) + "</colorscheme>", false },
     };
 
     for (const auto& c : cases)
@@ -459,6 +476,8 @@ TEST_F (ColorSchemeFiles, OnlyNamesThatLoadAreListed)
         { "a\xc1\x81.xml", false },     // overlong form
         { "\xed\xa0\x80.xml", false },  // surrogate
         { "x\xc3\xa9\xc3.xml", false }, // cut sequence
+        { "x\xef\xbf\xbe.xml", false }, // U+FFFE, which the settings file cannot hold
+        { "\xef\xbf\xbf.xml", false },  // U+FFFF
     };
 
     ASSERT_TRUE (folder.createDirectory().wasOk());
