@@ -81,13 +81,20 @@ namespace
             if (close < 0)
                 std::abort();
 
-            // Raw text is kept to what a Turtle string can hold unescaped.
+            // Raw text is kept to what a Turtle string can hold unescaped. It
+            // is gathered in a std::string: juce::String grows a few bytes per
+            // appended character, which for a few hundred KB of input copies
+            // gigabytes and, under the sanitizers, keeps them resident.
             juce::String inserted;
             if (size > 0 && (data[0] & 1) != 0)
             {
+                std::string raw;
+                raw.reserve (size - 1);
                 for (size_t i = 1; i < size; ++i)
                     if (data[i] >= 0x20 && data[i] < 0x7f && data[i] != '"' && data[i] != '\\')
-                        inserted += static_cast<char> (data[i]);
+                        raw += static_cast<char> (data[i]);
+
+                inserted = juce::String (raw);
             }
             else
             {
