@@ -115,12 +115,20 @@ namespace
 namespace
 {
     /** Through the bundle, the host's and the wrapper's work included: a
-        valid state takes about a quarter of a second under the sanitizers. */
-    constexpr std::chrono::milliseconds restoreLimit { 1500 };
+        valid state takes about a quarter of a second under the sanitizers.
+        Parsing the host's text and decoding the state then cost time in
+        proportion to their size (about 5 ms a KB under the sanitizers and
+        the fuzzer's instrumentation), so the limit grows with the state;
+        work that grows with the square of its input still overruns it
+        within a few tens of KB (10,000 siblings, 40 KB, once took 39 s). */
+    std::chrono::milliseconds restoreLimit (const juce::MemoryBlock& state)
+    {
+        return std::chrono::milliseconds (1500 + 10 * static_cast<int> (state.getSize() / 1024));
+    }
 
     void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
     {
-        const fuzz::TimeLimit limit ("restoring through the bundle", restoreLimit);
+        const fuzz::TimeLimit limit ("restoring through the bundle", restoreLimit (state));
         plugin.setStateInformation (state.getData(), (int) state.getSize());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
