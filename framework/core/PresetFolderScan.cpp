@@ -21,10 +21,19 @@ namespace hvk
                 return a.getFileName().compare (b.getFileName());
             }
         };
+
+        /** Whether a preset inside `folder` can have a name that loads: the
+            folder's own path in the tree, read as part of a preset name, is
+            one. A file name is appended, so that a dot in the folder's name
+            starts no extension. */
+        bool mayHoldLoadablePresets (const juce::File& presetsFolder, const juce::File& folder)
+        {
+            return isValidPresetName (presetNameForFile (presetsFolder, folder.getChildFile ("x")));
+        }
     } // namespace
 
-    PresetFolderScan::PresetFolderScan (const juce::String& wildcard, const juce::File& presetsFolder)
-        : presetsFolderPath (presetsFolder.getFullPathName())
+    PresetFolderScan::PresetFolderScan (const juce::String& wildcard, const juce::File& treeTop)
+        : presetsFolder (treeTop)
     {
         patterns.addTokens (wildcard, ";", "");
         patterns.trim();
@@ -82,18 +91,20 @@ namespace hvk
             entriesRead += static_cast<int> (numRead);
         }
 
-        const auto isPresetsFolder = presetsFolderPath.isNotEmpty() && folder.getFullPathName() == presetsFolderPath;
-
         for (const auto& entry : entries)
         {
-            if (isPresetsFolder && entry.file.getFileName().startsWithChar ('~'))
-                continue;
-
+            // The loader names a preset after its path and refuses what
+            // isValidPresetName refuses ("~" at the top, a backslash, U+FFFE
+            // or U+FFFF anywhere): judged by that one rule here, whatever is
+            // listed loads, and a folder all of whose presets would be
+            // refused is not read.
             if (entry.isFolder)
             {
-                listing.folders.add (entry.file);
+                if (mayHoldLoadablePresets (presetsFolder, entry.file))
+                    listing.folders.add (entry.file);
             }
-            else if (matchesWildcard (entry.file.getFileName()))
+            else if (matchesWildcard (entry.file.getFileName())
+                     && isValidPresetName (presetNameForFile (presetsFolder, entry.file)))
             {
                 if (filesFound >= largestFileCount)
                 {

@@ -31,14 +31,16 @@ namespace hvk
 
         /** `wildcard`: one pattern or several separated by ";" ("*.qrlnpreset"),
             matched ignoring case. `presetsFolder`, when given, is the top of
-            the preset tree: no preset name starts with "~" (isValidPresetName),
-            so entries directly inside it whose names do are passed over. */
+            the preset tree, which files below it are named from (so entries
+            directly inside it whose names start with "~" are passed over);
+            without it, and outside it, a file is named by its bare name, as
+            the loader names it. */
         explicit PresetFolderScan (const juce::String& wildcard, const juce::File& presetsFolder = {});
 
         struct Listing
         {
-            juce::Array<juce::File> folders; ///< sub-folders not read before in this walk
-            juce::Array<juce::File> files;   ///< files matching the wildcard
+            juce::Array<juce::File> folders; ///< sub-folders not read before in this walk that may hold presets that load
+            juce::Array<juce::File> files;   ///< files matching the wildcard whose preset names load
         };
 
         /** The direct contents of `folder`, which lies `depth` levels below the
@@ -60,7 +62,7 @@ namespace hvk
 
     private:
         juce::StringArray patterns;
-        juce::String presetsFolderPath;
+        juce::File presetsFolder;
         std::set<std::string> foldersRead;
         int filesFound = 0;
         int entriesRead = 0;

@@ -1,3 +1,5 @@
+#include "framework/core/StateTestSupport.h"
+
 #include "core/PresetFiles.h"
 #include "core/PresetFolderScan.h"
 
@@ -42,7 +44,7 @@ TEST (PresetFolderScan, NamesThatAreNoUtf8AreLeftOutAndLoggedOnce)
         { "\xed\xa0\x80.qrlnpreset", false },    // surrogate
         { "\xc1\x81/inside.qrlnpreset", false }, // in a folder whose name is no UTF-8
         { ".hidden.qrlnpreset", false },
-        { "Bass/a\\b.qrlnpreset", true }, // listed, but its name is no preset name
+        { "Bass/a\\b.qrlnpreset", false }, // UTF-8, but a backslash makes it no preset name
     };
 
     const auto folder = juce::File::createTempFile ("scan");
@@ -77,12 +79,13 @@ TEST (PresetFolderScan, NamesThatAreNoUtf8AreLeftOutAndLoggedOnce)
             EXPECT_EQ (c.listed, files.contains (expected)) << c.path;
         }
 
-        // A valid name always leads back to its own file.
+        // Every name listed is a preset name, and leads back to its own file.
         for (const auto& file : files)
-            if (const auto name = hvk::presetNameForFile (folder, file); hvk::isValidPresetName (name))
-                EXPECT_EQ (hvk::presetFileForName (folder, name), file) << file.getFullPathName();
-            else
-                EXPECT_TRUE (file.getFileName().containsChar ('\\')) << file.getFullPathName();
+        {
+            const auto name = hvk::presetNameForFile (folder, file);
+            EXPECT_TRUE (hvk::isValidPresetName (name)) << file.getFullPathName();
+            EXPECT_EQ (hvk::presetFileForName (folder, name), file) << file.getFullPathName();
+        }
     }
 
     juce::Logger::setCurrentLogger (nullptr);
@@ -93,4 +96,69 @@ TEST (PresetFolderScan, NamesThatAreNoUtf8AreLeftOutAndLoggedOnce)
         EXPECT_TRUE (line.contains ("is left out: its name is not valid UTF-8")) << line;
 
     std::filesystem::remove_all (folder.getFullPathName().toStdString());
+}
+
+// Mend: files whose names held a noncharacter were listed and then refused on
+// load, since a saved state could not carry their name. The walk now lists a
+// file only when the loader's name rule (isValidPresetName) takes its name.
+class PresetFolderScanNames : public statetest::FreshUser
+{
+};
+
+TEST_F (PresetFolderScanNames, ListsOnlyPresetsWhoseNamesLoadAndEachOfThemLoads)
+{
+    struct Case
+    {
+        juce::String name; ///< the preset's path below Presets, without the extension
+        bool listed;
+    };
+
+    const auto fffe = juce::String::charToString (0xfffe);
+    const auto ffff = juce::String::charToString (0xffff);
+
+    const Case cases[] = {
+        { "Lead", true },
+        { "Bass/Deep", true },
+        { "a" + fffe + "b", false },
+        { "a" + ffff + "b", false },
+        { "Bass/c" + ffff, false },
+        { "Pads" + fffe + "/inside", false },
+        { "Keys/Old" + ffff + "/inside", false },
+        { "Keys/Old" + ffff + "/Deeper/inside", false },
+        { "Keys/ok", true },
+        { "~top", false },
+        { "~Folder/inside", false },
+        { "Drums/~x", true },
+        { "Drums/a\\b", false },
+    };
+
+    const auto presets = presetsFolder();
+    for (const auto& c : cases)
+    {
+        const auto file = presets.getChildFile (c.name + ".qrlnpreset");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk()) << c.name;
+        ASSERT_TRUE (file.replaceWithText (statetest::presetXml ("gain=\"1\""))) << c.name;
+    }
+
+    hvk::PresetFolderScan walk ("*.qrlnpreset", presets);
+    const auto files = walk.collectFiles (presets, 0);
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.listed, files.contains (presets.getChildFile (c.name + ".qrlnpreset"))) << c.name;
+
+    // What the walk lists, the loader takes, under the name it was listed by.
+    for (const auto& file : files)
+    {
+        statetest::StateTestProcessor processor;
+        const auto loaded = processor.loadPresetFile (file);
+        EXPECT_TRUE (loaded.wasOk()) << file.getFullPathName() << ": " << loaded.getErrorMessage();
+        EXPECT_EQ (processor.paramsTree[hvk::id::progname].toString(), hvk::presetNameForFile (presets, file));
+    }
+
+    // A folder whose every preset would be refused is not read at all.
+    hvk::PresetFolderScan scan ("*.qrlnpreset", presets);
+    const auto top = scan.list (presets, 0);
+    EXPECT_FALSE (top.folders.contains (presets.getChildFile ("Pads" + fffe))) << top.folders.size();
+    EXPECT_FALSE (top.folders.contains (presets.getChildFile ("~Folder"))) << top.folders.size();
+    EXPECT_TRUE (top.folders.contains (presets.getChildFile ("Bass"))) << top.folders.size();
 }

@@ -1,5 +1,6 @@
 #include "framework/gui/PresetTestSupport.h"
 
+#include "core/PresetFiles.h"
 #include "gui/widgets/TextInputSheet.h"
 #include "support/FocusedWindow.h"
 #include "support/SpecialFiles.h"
@@ -156,6 +157,35 @@ TEST_F (PresetMenu, ListsOnlyFoldersAndRegularFilesAndNeverLeavesThePresetsFolde
     EXPECT_EQ (programName(), "Drums/~x");
     EXPECT_EQ (loadedDescription(), "Drums/~x.qrlnpreset");
     EXPECT_TRUE (dialogs.failures.empty());
+}
+
+// Mend: presets whose names held U+FFFE or U+FFFF, in the file's name or a
+// folder's, were listed and then refused on load with the name error. The menu
+// lists only names the loader takes, by the loader's own rule.
+TEST_F (PresetMenu, ListsOnlyPresetsWhoseNamesLoadAndEachListedOneLoads)
+{
+    const auto fffe = juce::String::charToString (0xfffe);
+    const auto ffff = juce::String::charToString (0xffff);
+
+    for (const auto& name : { juce::String ("Lead"), juce::String ("Bass/Deep"), "a" + fffe, "b" + ffff, "Bass/c" + fffe,
+                              "Pads" + fffe + "/inside", "Keys" + ffff + "/inside", "Keys" + ffff + "/Deeper/inside",
+                              juce::String ("Bass/c\\d") })
+        writePreset (name + ".qrlnpreset", "preset");
+
+    juce::StringArray expected { "Bass/Deep 1024", "Init 1025", "Lead 1026" };
+    expected.addArray (standardItems);
+    EXPECT_EQ (describeMenu (manager().createPresetMenu ({})), expected);
+
+    const auto ids = manager().getMenuIds();
+    ASSERT_EQ (ids.size(), 3u);
+
+    for (const auto& [id, path] : ids)
+    {
+        dialogs.failures.clear();
+        manager().presetMenuAction (id);
+        EXPECT_TRUE (dialogs.failures.empty()) << path << ": " << (dialogs.failures.empty() ? juce::String() : dialogs.failures[0].text);
+        EXPECT_EQ (programName(), hvk::presetNameForFile (presetsFolder(), juce::File (path)));
+    }
 }
 
 TEST_F (PresetMenu, WithoutPresetsOrWithALimitedManagerShowsOnlyTheItemsThatApply)

@@ -74,6 +74,9 @@ TEST_F (PresetBar, ArrowsStepThroughTheFolderOrTheWholeTreeAndPassOverPresetsTha
         bool reported;
     };
 
+    const auto fffe = juce::String::charToString (0xfffe);
+    const auto ffff = juce::String::charToString (0xffff);
+
     const Case cases[] {
         { "next from the last wraps", { "a", "b", "c" }, {}, false, "c", 1, "a", false },
         { "previous from the first wraps", { "a", "b", "c" }, {}, false, "a", 0, "c", false },
@@ -92,6 +95,10 @@ TEST_F (PresetBar, ArrowsStepThroughTheFolderOrTheWholeTreeAndPassOverPresetsTha
         { "current name absolute", { "a", "b" }, {}, false, "/a", 1, "/a", false },
         { "case differs from the file", { "C", "a", "b" }, {}, false, "c", 1, "a", false },
         { "exact case wins", { "C", "c", "d" }, {}, false, "c", 1, "d", false },
+        // Files whose names cannot load are not offered, so nothing is tried and nothing reported.
+        { "a noncharacter in a name", { "a", "b" + fffe, "c" + ffff }, {}, false, "a", 1, "a", false },
+        { "a noncharacter in a folder's name", { "a", "X" + ffff + "/b", "Y" + fffe + "/c" }, {}, true, "a", 0, "a", false },
+        { "a backslash in a name", { "a", "b\\c" }, {}, true, "a", 1, "a", false },
     };
 
     for (const auto& c : cases)
