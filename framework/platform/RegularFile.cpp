@@ -107,8 +107,9 @@ namespace hvk::platform
         if (static_cast<juce::uint64> (info.st_size) > largestBytes)
             return tooLarge (file, largestBytes);
 
-        // The size is read again while reading: a file that grows meanwhile
-        // is cut at one byte past the limit and refused.
+        // The size from fstat is not trusted to the end: reading goes on to
+        // the end of the file but never past the limit plus one byte, so a
+        // file that has grown beyond the limit since is cut there and refused.
         std::vector<char> chunk (64 * 1024);
         for (;;)
         {

@@ -68,8 +68,12 @@ namespace hvk
         float scale = 0.0f;
 
     private:
-        /** Whether the host has given the wrapper another size than that of
-            its scale since it was built. */
+        /** Whether resized() has seen a size other than that of the scale
+            since the wrapper was built: a host's resize sets it, and so does
+            the wrapper's own request in askHostForSizeAgain, whose first
+            step is one pixel narrower. Once set, neither the timer nor
+            askHostForSizeAgain sets the scaled size again; a change of the
+            scale setting still does. */
         bool sizedByHost = false;
 
         bool drawnOnce = false;
