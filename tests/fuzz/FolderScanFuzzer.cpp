@@ -1,8 +1,8 @@
 // Arbitrary bytes as the names in a preset folder and a colour-scheme folder
 // (a downloaded preset pack): each line of the input is a path of raw bytes
 // below the folder, created with the system's own calls. The preset menu's
-// walk and the names it makes must hold: every listed preset whose name is
-// valid maps back to its own file, and every listed scheme loads.
+// walk and the names it makes must hold: every listed preset has a valid
+// name, which maps back to its own file, and every listed scheme loads.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto& file : scan.collectFiles (presets, 0))
     {
         const auto name = hvk::presetNameForFile (presets, file);
-        if (hvk::isValidPresetName (name) && hvk::presetFileForName (presets, name) != file)
+        if (! hvk::isValidPresetName (name) || hvk::presetFileForName (presets, name) != file)
             std::abort();
 
         hvk::comparePresetFiles (file, presets);
