@@ -133,9 +133,13 @@ TEST_F (PresetFolderScanNames, ListsOnlyPresetsWhoseNamesLoadAndEachOfThemLoads)
     };
 
     const auto presets = presetsFolder();
+
+    // "./" keeps a leading "~" from being read as a home folder.
+    const auto fileFor = [&presets] (const juce::String& name) { return presets.getChildFile ("./" + name + ".qrlnpreset"); };
+
     for (const auto& c : cases)
     {
-        const auto file = presets.getChildFile (c.name + ".qrlnpreset");
+        const auto file = fileFor (c.name);
         ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk()) << c.name;
         ASSERT_TRUE (file.replaceWithText (statetest::presetXml ("gain=\"1\""))) << c.name;
     }
@@ -144,7 +148,7 @@ TEST_F (PresetFolderScanNames, ListsOnlyPresetsWhoseNamesLoadAndEachOfThemLoads)
     const auto files = walk.collectFiles (presets, 0);
 
     for (const auto& c : cases)
-        EXPECT_EQ (c.listed, files.contains (presets.getChildFile (c.name + ".qrlnpreset"))) << c.name;
+        EXPECT_EQ (c.listed, files.contains (fileFor (c.name))) << c.name;
 
     // What the walk lists, the loader takes, under the name it was listed by.
     for (const auto& file : files)
@@ -159,6 +163,6 @@ TEST_F (PresetFolderScanNames, ListsOnlyPresetsWhoseNamesLoadAndEachOfThemLoads)
     hvk::PresetFolderScan scan ("*.qrlnpreset", presets);
     const auto top = scan.list (presets, 0);
     EXPECT_FALSE (top.folders.contains (presets.getChildFile ("Pads" + fffe))) << top.folders.size();
-    EXPECT_FALSE (top.folders.contains (presets.getChildFile ("~Folder"))) << top.folders.size();
+    EXPECT_FALSE (top.folders.contains (presets.getChildFile ("./~Folder"))) << top.folders.size();
     EXPECT_TRUE (top.folders.contains (presets.getChildFile ("Bass"))) << top.folders.size();
 }
