@@ -273,9 +273,9 @@ TEST_F (Presets, AWriteTheDiskCannotHoldFailsSaysWhyAndKeepsTheOldFile)
             SCOPED_TRACE (juce::String (c.label) + ", " + hvk::test::describe (fault));
 
             // Each run is a first-time user of its own.
-            const auto configHome = userFolder.getChildFile ("run" + juce::String (++run)).getChildFile (".config");
-            const statetest::ScopedEnvironment config ("XDG_CONFIG_HOME", configHome.getFullPathName().toStdString());
-            const auto presets = configHome.getChildFile ("Havelund/com.havelund.quorlin/Presets");
+            const auto runConfig = userFolder.getChildFile ("run" + juce::String (++run)).getChildFile (".config");
+            const statetest::ScopedEnvironment config ("XDG_CONFIG_HOME", runConfig.getFullPathName().toStdString());
+            const auto presets = runConfig.getChildFile ("Havelund/com.havelund.quorlin/Presets");
 
             const auto result = hvk::test::runWithFullDisk (fault, presets, [&] (const FillDisk& fillDisk) { return c.run (presets, fillDisk); });
             mounted = mounted && result.ran;
