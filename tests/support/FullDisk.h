@@ -107,11 +107,11 @@ namespace hvk::test
 
     /** The body sets up what it needs in `folder`, calls `fillDisk` when the
         disk should be full, then acts and checks, and returns its Problems'
-        text.
+        text. `folder` is created when absent.
 
         With DiskFault::smallFileSystem the body runs in a forked child of
         its own, in a private mount namespace with a 256 KiB tmpfs mounted at
-        `folder` (created when absent); `fillDisk` writes a file "filler"
+        `folder`; `fillDisk` writes a file "filler"
         there that leaves `bytesLeft`, rounded down to whole pages. The
         child's answer comes back through a pipe; `ran` is false where this
         process may not mount (not root, no namespaces). The parent waits
@@ -121,15 +121,15 @@ namespace hvk::test
         lets the writer take `bytesLeft` more bytes, through StoppingWrites. */
     inline FullDiskRun runWithFullDisk (DiskFault fault, const juce::File& folder, const std::function<juce::String (const FillDisk& fillDisk)>& body)
     {
+        if (! folder.createDirectory())
+            return { true, "cannot create " + folder.getFullPathName() };
+
         if (fault == DiskFault::writesStopShort)
         {
             std::unique_ptr<StoppingWrites> stopping;
             const auto problems = body ([&stopping] (size_t bytesLeft) { stopping = std::make_unique<StoppingWrites> (bytesLeft); });
             return { true, problems };
         }
-
-        if (! folder.createDirectory())
-            return { true, "cannot create " + folder.getFullPathName() };
 
         int pipeEnds[2];
         if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
