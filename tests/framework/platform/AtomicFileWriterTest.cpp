@@ -89,7 +89,7 @@ TEST_F (AtomicFileWriterTest, InterruptedAndPartialWritesStillWriteTheWholeFile)
 
     juce::MemoryBlock written;
     ASSERT_TRUE (target.loadFileAsData (written));
-    EXPECT_EQ (written, bytes);
+    EXPECT_TRUE (written == bytes) << written.getSize() << " bytes of " << bytes.getSize();
     EXPECT_EQ (namesIn (folder), juce::StringArray ("Kept.qrlnpreset"));
     EXPECT_GT (calls, 2);
 }
@@ -132,7 +132,7 @@ TEST_F (AtomicFileWriterTest, AWriteThatCannotCompleteFailsAndKeepsTheOldFile)
 
         const auto result = writeFileAtomically (target, newBytes());
         EXPECT_EQ (result.getErrorMessage(), "Cannot write \"" + target.getFullPathName() + "\": " + c.reason);
-        EXPECT_EQ (target.loadFileAsString(), oldText);
+        EXPECT_TRUE (target.loadFileAsString() == oldText) << "the old file now holds " << target.getSize() << " bytes";
         EXPECT_EQ (namesIn (folder), juce::StringArray ("Kept.qrlnpreset")) << "no temporary file may stay behind";
     }
 }

@@ -312,7 +312,13 @@ TEST_F (PdfContextTest, ASnapshotTheDiskCannotHoldFailsAndLeavesNoFile)
             hvk::test::Problems problems;
             Fixture fixture;
             const auto pdf = small.getChildFile ("Quorlin.pdf");
-            fillDisk (4096);
+
+            // The disk gets room for all but the document's last byte, so
+            // that only the last write stops short.
+            problems.expect (writePdf (fixture, pdf).wasOk(), "the first snapshot failed");
+            const auto size = static_cast<size_t> (pdf.getSize());
+            pdf.deleteFile();
+            fillDisk (size - 1);
             const auto names = hvk::test::namesIn (small);
 
             const auto written = writePdf (fixture, pdf);
