@@ -6,6 +6,7 @@
 #include "core/StateFormat.h"
 #include "core/Tuning.h"
 #include "core/ValueText.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ namespace hvk
         // Written once per user; the flag is set only once the file really is
         // there, so a failed write is tried again by the next instance.
         if (isValidFile (initFile) && ! initFile.exists() && ! static_cast<bool> (globalParamsTree[id::initpresetcreated]))
-            if (writeFileAtomically (initFile, defaults).wasOk())
+            if (platform::writeFileAtomically (initFile, defaults).wasOk())
                 globalParamsTree.setProperty (id::initpresetcreated, true, nullptr);
 
         if (! hasInitFile() || loadPresetFile (initFile).failed())
@@ -120,7 +121,7 @@ namespace hvk
         juce::MemoryBlock bytes;
         getStateInformation (bytes);
 
-        const auto result = writeFileAtomically (file, bytes);
+        const auto result = platform::writeFileAtomically (file, bytes);
 
         const auto initFile = getInitPresetFile();
         if (result.wasOk() && isValidFile (initFile)

@@ -134,35 +134,4 @@ namespace hvk
 
         return a.getFileExtension().compareNatural (b.getFileExtension(), false);
     }
-
-    juce::Result writeFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes)
-    {
-        if (! isValidFile (target) || ! juce::File::isAbsolutePath (target.getFullPathName()))
-            return juce::Result::fail ("No file to write to.");
-
-        if (target.isDirectory())
-            return juce::Result::fail ("\"" + target.getFullPathName() + "\" is a folder.");
-
-        if (const auto folder = target.getParentDirectory().createDirectory(); folder.failed())
-            return juce::Result::fail ("Cannot create the folder for \"" + target.getFullPathName() + "\": " + folder.getErrorMessage());
-
-        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-        {
-            juce::FileOutputStream out (temporary.getFile());
-            if (! out.openedOk())
-                return juce::Result::fail ("Cannot write \"" + target.getFullPathName() + "\": " + out.getStatus().getErrorMessage());
-
-            out.write (bytes.getData(), bytes.getSize());
-            out.flush();
-
-            if (out.getStatus().failed())
-                return juce::Result::fail ("Cannot write \"" + target.getFullPathName() + "\": " + out.getStatus().getErrorMessage());
-        }
-
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return juce::Result::fail ("Cannot replace \"" + target.getFullPathName() + "\".");
-
-        return juce::Result::ok();
-    }
 } // namespace hvk

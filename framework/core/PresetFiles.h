@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-/** Preset files: names, locations, order and safe writing.
+/** Preset files: names, locations and order.
 
     A preset is a file with the extension `presetFileExtension()` below the
     "Presets" folder of the data folder, holding exactly the bytes of a saved
@@ -45,10 +45,4 @@ namespace hvk
         (digit runs by value) ignoring case, then the extensions the same way.
         Negative when a sorts first. */
     int comparePresetFiles (const juce::File& a, const juce::File& b);
-
-    /** Writes the bytes into a temporary file beside `target` and then
-        renames it over `target`, so a failed write never leaves a half file.
-        Creates the target's folder when absent. Fails for an invalid or
-        relative target and reports why. */
-    juce::Result writeFileAtomically (const juce::File& target, const juce::MemoryBlock& bytes);
 } // namespace hvk

@@ -1,5 +1,6 @@
 #include "platform/PdfContext.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/ScopedPdfSnapshot.h"
 
 #include <cairo-pdf.h>
@@ -432,8 +433,7 @@ namespace hvk
             };
 
             juce::File target;
-            std::unique_ptr<juce::TemporaryFile> temporary;
-            std::unique_ptr<juce::FileOutputStream> stream;
+            std::unique_ptr<platform::AtomicFileWriter> writer;
             cairo_surface_t* surface = nullptr;
             cairo_t* cr = nullptr;
             std::optional<ScopedPdfSnapshot> snapshot;
@@ -445,7 +445,7 @@ namespace hvk
 
             static cairo_status_t writeToStream (void* closure, const unsigned char* data, unsigned int length)
             {
-                auto& output = *static_cast<juce::FileOutputStream*> (closure);
+                auto& output = *static_cast<platform::AtomicFileWriter*> (closure);
                 return output.write (data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
             }
 
@@ -460,14 +460,13 @@ namespace hvk
                 if (target.exists())
                     return juce::Result::fail ("There is already a file at " + target.getFullPathName());
 
-                temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
-                stream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
+                // A snapshot never replaces a file, not even one that appears while it is written.
+                writer = std::make_unique<platform::AtomicFileWriter> (target, platform::AtomicFileWriter::ExistingTarget::keep);
 
-                if (stream->failedToOpen())
-                    return juce::Result::fail ("Cannot write into " + target.getParentDirectory().getFullPathName()
-                                               + ": " + stream->getStatus().getErrorMessage());
+                if (const auto opened = writer->getStatus(); opened.failed())
+                    return opened;
 
-                surface = cairo_pdf_surface_create_for_stream (&writeToStream, stream.get(), width, height);
+                surface = cairo_pdf_surface_create_for_stream (&writeToStream, writer.get(), width, height);
                 cr = cairo_create (surface);
 
                 if (cairo_status (cr) != CAIRO_STATUS_SUCCESS)
@@ -487,21 +486,18 @@ namespace hvk
 
                 cairo_surface_finish (surface);
                 const auto writingStatus = cairo_surface_status (surface);
-                stream->flush();
-                const auto streamStatus = stream->getStatus();
-                stream.reset();
 
                 auto result = juce::Result::ok();
 
-                if (drawingStatus != CAIRO_STATUS_SUCCESS || writingStatus != CAIRO_STATUS_SUCCESS)
+                if (writer->getStatus().failed())
+                    result = writer->getStatus();
+                else if (drawingStatus != CAIRO_STATUS_SUCCESS || writingStatus != CAIRO_STATUS_SUCCESS)
                     result = juce::Result::fail (juce::String ("Cannot write the PDF document: ")
                                                  + cairo_status_to_string (drawingStatus != CAIRO_STATUS_SUCCESS ? drawingStatus : writingStatus));
-                else if (streamStatus.failed())
-                    result = juce::Result::fail ("Cannot write the PDF document: " + streamStatus.getErrorMessage());
                 else if (target.exists())
                     result = juce::Result::fail ("A file appeared at " + target.getFullPathName() + " while the snapshot was written");
-                else if (! temporary->overwriteTargetFileWithTemporary())
-                    result = juce::Result::fail ("Cannot move the PDF document to " + target.getFullPathName());
+                else
+                    result = writer->commit();
 
                 abandonDocument();
                 return result;
@@ -524,8 +520,7 @@ namespace hvk
                     surface = nullptr;
                 }
 
-                stream.reset();
-                temporary.reset();
+                writer.reset();
                 snapshot.reset();
             }
 

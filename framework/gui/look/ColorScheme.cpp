@@ -8,6 +8,7 @@
 #include "core/PresetFiles.h"
 #include "core/StateFormat.h"
 #include "core/ValueText.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/RegularFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -404,7 +405,7 @@ namespace hvk
             if (target.exists() || target.isSymbolicLink())
                 continue;
 
-            if (writeFileAtomically (target, juce::MemoryBlock (scheme.data, static_cast<size_t> (scheme.size))).wasOk())
+            if (platform::writeFileAtomically (target, juce::MemoryBlock (scheme.data, static_cast<size_t> (scheme.size))).wasOk())
                 ++written;
         }
         return written;

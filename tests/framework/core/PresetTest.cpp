@@ -1,4 +1,5 @@
 #include "framework/core/StateTestSupport.h"
+#include "support/FullDisk.h"
 #include "support/SpecialFiles.h"
 
 using statetest::presetXml;
@@ -209,6 +210,81 @@ TEST_F (Presets, ExportIsAtomicAndReportsFailure)
 
     EXPECT_TRUE (folderInTheWay.isDirectory());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("relative.qrlnpreset").exists());
+}
+
+// Mend: a preset the disk cannot hold fails and says why, and whatever was
+// there before stays as it was, with no temporary file left beside it.
+TEST_F (Presets, AWriteTheDiskCannotHoldFailsSaysWhyAndKeepsTheOldFile)
+{
+    using hvk::test::DiskFault;
+    using hvk::test::FillDisk;
+    using hvk::test::namesIn;
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::String (const juce::File& presets, const FillDisk& fillDisk)> run;
+    };
+
+    const Case cases[] {
+        { "a preset saved over another one", [] (const juce::File& presets, const FillDisk& fillDisk) {
+             hvk::test::Problems problems;
+             StateTestProcessor processor;
+             const auto kept = presets.getChildFile ("Kept.qrlnpreset");
+             problems.expect (! post (processor, hvk::id::exportprogram, kept.getFullPathName()).hasProperty (hvk::id::error), "the first save failed");
+
+             juce::MemoryBlock before;
+             kept.loadFileAsData (before);
+             fillDisk (50000);
+             const auto names = namesIn (presets);
+
+             processor.paramsTree.setProperty (hvk::id::presetdesc, juce::String::repeatedString ("d", 100000), nullptr);
+             const auto error = post (processor, hvk::id::exportprogram, kept.getFullPathName())[hvk::id::error].toString();
+
+             juce::MemoryBlock after;
+             kept.loadFileAsData (after);
+             problems.expect (error == "Cannot write \"" + kept.getFullPathName() + "\": No space left on device", "the error says: " + error);
+             problems.expect (after == before, "the old preset now has " + juce::String (after.getSize()) + " bytes instead of " + juce::String (before.getSize()));
+             problems.expect (namesIn (presets) == names, "the folder holds " + namesIn (presets).joinIntoString (", "));
+             problems.expect (processor.loadPresetFile (kept).wasOk(), "the old preset no longer loads");
+             return problems.text();
+         } },
+        { "the Init preset of a first instance", [] (const juce::File& presets, const FillDisk& fillDisk) {
+             hvk::test::Problems problems;
+             fillDisk (100);
+             const auto names = namesIn (presets);
+
+             StateTestProcessor processor;
+             problems.expect (! presets.getChildFile ("Init.qrlnpreset").exists(), "an Init preset was left");
+             problems.expect (namesIn (presets) == names, "the folder holds " + namesIn (presets).joinIntoString (", "));
+             problems.expect (! processor.globalParamsTree.hasProperty (hvk::id::initpresetcreated), "the Init preset counts as written");
+             problems.expect (processor.paramsTree[hvk::id::progname].toString() == "Init", "the program is not Init");
+             return problems.text();
+         } },
+    };
+
+    bool mounted = true;
+    int run = 0;
+
+    for (const auto fault : { DiskFault::smallFileSystem, DiskFault::writesStopShort })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.label) + ", " + hvk::test::describe (fault));
+
+            // Each run is a first-time user of its own.
+            const auto runConfig = userFolder.getChildFile ("run" + juce::String (++run)).getChildFile (".config");
+            const statetest::ScopedEnvironment config ("XDG_CONFIG_HOME", runConfig.getFullPathName().toStdString());
+            const auto presets = runConfig.getChildFile ("Havelund/com.havelund.quorlin/Presets");
+
+            const auto result = hvk::test::runWithFullDisk (fault, presets, [&] (const FillDisk& fillDisk) { return c.run (presets, fillDisk); });
+            mounted = mounted && result.ran;
+            EXPECT_EQ (result.problems, juce::String());
+        }
+    }
+
+    if (! mounted)
+        GTEST_SKIP() << "no file system can be mounted here: only the writes that stop short were tried";
 }
 
 // Mend: names from outside cannot reach outside the Presets folder.

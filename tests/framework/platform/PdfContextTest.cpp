@@ -1,6 +1,7 @@
 #include "gui/look/EmbeddedTypefaces.h"
 #include "platform/PdfContext.h"
 #include "platform/ScopedPdfSnapshot.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,47 @@ TEST_F (PdfContextTest, ATargetThatCannotBeWrittenFailsAndLeavesNoFile)
         EXPECT_EQ (filesInFolder(), before);
         EXPECT_EQ (folder.getChildFile ("Quorlin.pdf").loadFileAsString(), "an earlier snapshot");
     }
+}
+
+// A snapshot the disk cannot hold fails and says why, and leaves no file:
+// neither a cut document under the target's name nor a temporary one.
+TEST_F (PdfContextTest, ASnapshotTheDiskCannotHoldFailsAndLeavesNoFile)
+{
+    bool mounted = true;
+
+    for (const auto fault : { hvk::test::DiskFault::smallFileSystem, hvk::test::DiskFault::writesStopShort })
+    {
+        SCOPED_TRACE (hvk::test::describe (fault));
+        const auto small = folder.getChildFile ("small");
+
+        const auto result = hvk::test::runWithFullDisk (fault, small, [&] (const hvk::test::FillDisk& fillDisk) {
+            hvk::test::Problems problems;
+            Fixture fixture;
+            const auto pdf = small.getChildFile ("Quorlin.pdf");
+
+            // The disk gets room for all but the document's last byte, so
+            // that only the last write stops short.
+            problems.expect (writePdf (fixture, pdf).wasOk(), "the first snapshot failed");
+            const auto size = static_cast<size_t> (pdf.getSize());
+            pdf.deleteFile();
+            fillDisk (size - 1);
+            const auto names = hvk::test::namesIn (small);
+
+            const auto written = writePdf (fixture, pdf);
+            problems.expect (written.getErrorMessage() == "Cannot write \"" + pdf.getFullPathName() + "\": No space left on device",
+                             "the snapshot says: " + written.getErrorMessage());
+            problems.expect (hvk::test::namesIn (small) == names, "the folder holds " + hvk::test::namesIn (small).joinIntoString (", "));
+            problems.expect (! hvk::isPdfBeingWritten(), "the snapshot mark stayed");
+            return problems.text();
+        });
+
+        mounted = mounted && result.ran;
+        EXPECT_EQ (result.problems, juce::String());
+        small.deleteRecursively();
+    }
+
+    if (! mounted)
+        GTEST_SKIP() << "no file system can be mounted here: only the writes that stop short were tried";
 }
 
 TEST_F (PdfContextTest, TheSnapshotMarkEndsWithTheDocumentOnEveryPath)

@@ -3,6 +3,7 @@
 #include "framework/core/StateTestSupport.h"
 
 #include "gui/look/ColorScheme.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -220,4 +221,36 @@ TEST (ShippedColorSchemes, ThePlugInWritesTheMissingOnesAndKeepsTheUsersFiles)
     }
 
     EXPECT_EQ (hvk::ColorScheme::writeShippedSchemes (juce::File()), 0);
+}
+
+// On a disk that fills up the plug-in installs only the schemes it could
+// write whole: none is left cut, under its name or a temporary one.
+TEST (ShippedColorSchemes, OnAFullDiskNoSchemeIsLeftCut)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    bool mounted = true;
+
+    for (const auto fault : { hvk::test::DiskFault::smallFileSystem, hvk::test::DiskFault::writesStopShort })
+    {
+        SCOPED_TRACE (hvk::test::describe (fault));
+
+        const auto result = hvk::test::runWithFullDisk (fault, folder, [&] (const hvk::test::FillDisk& fillDisk) {
+            hvk::test::Problems problems;
+            fillDisk (2000);
+            const auto names = hvk::test::namesIn (folder);
+
+            const auto written = hvk::ColorScheme::writeShippedSchemes (folder);
+            problems.expect (written == 0, juce::String (written) + " schemes count as written");
+            problems.expect (hvk::test::namesIn (folder) == names, "the folder holds " + hvk::test::namesIn (folder).joinIntoString (", "));
+            return problems.text();
+        });
+
+        mounted = mounted && result.ran;
+        EXPECT_EQ (result.problems, juce::String());
+        folder.deleteRecursively();
+    }
+
+    if (! mounted)
+        GTEST_SKIP() << "no file system can be mounted here: only the writes that stop short were tried";
 }

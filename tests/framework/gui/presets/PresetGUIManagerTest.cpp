@@ -3,6 +3,7 @@
 #include "core/PresetFiles.h"
 #include "gui/widgets/TextInputSheet.h"
 #include "support/FocusedWindow.h"
+#include "support/FullDisk.h"
 #include "support/SpecialFiles.h"
 
 #include <algorithm>
@@ -407,6 +408,52 @@ TEST_F (PresetSaveFlow, AReadOnlyPresetsFolderKeepsTheNameAndSaysWhy)
     ASSERT_EQ (dialogs.failures.size(), 1u);
     EXPECT_EQ (dialogs.failures[0].title, "Cannot save the preset");
     EXPECT_TRUE (dialogs.failures[0].text.contains ("Pad.qrlnpreset")) << dialogs.failures[0].text;
+}
+
+// Saving over a preset on a disk that fills up: the user is told why, the
+// program keeps its name and the old preset keeps its bytes.
+TEST_F (PresetSaveFlow, ASaveTheDiskCannotHoldShowsWhyAndKeepsTheOldPreset)
+{
+    bool mounted = true;
+
+    for (const auto fault : { hvk::test::DiskFault::smallFileSystem, hvk::test::DiskFault::writesStopShort })
+    {
+        SCOPED_TRACE (hvk::test::describe (fault));
+        dialogs.failures.clear();
+        dialogs.questions.clear();
+
+        const auto result = hvk::test::runWithFullDisk (fault, presetsFolder(), [&] (const hvk::test::FillDisk& fillDisk) {
+            hvk::test::Problems problems;
+            const auto kept = writePreset ("Kept.qrlnpreset");
+            const auto before = kept.loadFileAsString();
+            fillDisk (50000);
+            const auto names = hvk::test::namesIn (presetsFolder());
+
+            setProgramName ("Before");
+            processor.paramsTree.setProperty (hvk::id::presetdesc, juce::String::repeatedString ("d", 100000), nullptr);
+            dialogs.typedName = "Kept";
+            manager().presetMenuAction (hvk::PresetMenu::saveItemId);
+
+            problems.expect (dialogs.questions.size() == 1, "the overwrite was not asked about");
+            problems.expect (dialogs.failures.size() == 1, juce::String (dialogs.failures.size()) + " failures shown");
+            if (dialogs.failures.size() == 1)
+            {
+                problems.expect (dialogs.failures[0].title == "Cannot save the preset", "the failure is titled " + dialogs.failures[0].title);
+                problems.expect (dialogs.failures[0].text == "Cannot write \"" + kept.getFullPathName() + "\": No space left on device",
+                                 "the failure says " + dialogs.failures[0].text);
+            }
+            problems.expect (programName() == "Before", "the program is named " + programName());
+            problems.expect (kept.loadFileAsString() == before, "the old preset now has " + juce::String (kept.getSize()) + " bytes");
+            problems.expect (hvk::test::namesIn (presetsFolder()) == names, "the folder holds " + hvk::test::namesIn (presetsFolder()).joinIntoString (", "));
+            return problems.text();
+        });
+
+        mounted = mounted && result.ran;
+        EXPECT_EQ (result.problems, juce::String());
+    }
+
+    if (! mounted)
+        GTEST_SKIP() << "no file system can be mounted here: only the writes that stop short were tried";
 }
 
 TEST_F (PresetSaveFlow, ALimitedManagerWritesTheFileButKeepsTheProgramName)
