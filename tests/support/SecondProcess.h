@@ -50,6 +50,7 @@ namespace hvk::test
         {
             const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
             const auto filter = "--gtest_filter=" + testName;
+            outputFile.getParentDirectory().createDirectory();
             const auto outputPath = outputFile.getFullPathName().toStdString();
             std::vector<char*> arguments { const_cast<char*> (program.c_str()), const_cast<char*> ("--gtest_also_run_disabled_tests"),
                                            const_cast<char*> (filter.c_str()), nullptr };

@@ -309,7 +309,7 @@ TEST_F (GlobalSettings, ASaveThatCannotHaveTheLockKeepsItsValuesForTheNext)
 TEST_F (GlobalSettings, AFileReplacedWhileItIsReadIsReadWhole)
 {
     const std::string versions[] = {
-        settingsBytes ({ { "guiscale", "150.0" }, { "padding", juce::String::repeatedString ("x", 200000) } }),
+        settingsBytes ({ { "guiscale", "150.0" }, { "padding", juce::String::repeatedString ("x", 1000000) } }),
         settingsBytes ({ { "guiscale", "175.0" } }),
     };
     ASSERT_TRUE (dataFolder().createDirectory().wasOk());
@@ -330,7 +330,7 @@ TEST_F (GlobalSettings, AFileReplacedWhileItIsReadIsReadWhole)
     int unreadable = 0, otherValues = 0, reads = 0;
     const auto stopAt = std::chrono::steady_clock::now() + std::chrono::seconds (20);
 
-    for (; reads < 2000 && std::chrono::steady_clock::now() < stopAt; ++reads)
+    for (; reads < 5000 && std::chrono::steady_clock::now() < stopAt; ++reads)
     {
         unreadable += hvk::SettingsFile::check (settingsFile()) != hvk::SettingsFile::ReadResult::read ? 1 : 0;
         unreadable += reader.reload() != hvk::SettingsFile::ReadResult::read ? 1 : 0;
@@ -418,8 +418,8 @@ TEST_F (GlobalSettings, AFileThatCannotBeReadIsLeftAloneAndMergedIntoOnceItCan)
     }
     const auto removeBase = juce::ScopeGuard { [&] { if (asRoot) base.deleteRecursively(); } };
 
-    const auto configHome = base.getChildFile (".config");
-    const auto file = settingsFileBelow (configHome);
+    const auto config = base.getChildFile (".config");
+    const auto file = settingsFileBelow (config);
     const auto signals = base.getChildFile ("signals");
     ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (signals.createDirectory().wasOk());
@@ -436,8 +436,9 @@ TEST_F (GlobalSettings, AFileThatCannotBeReadIsLeftAloneAndMergedIntoOnceItCan)
     }
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
 
-    const statetest::ScopedEnvironment config (configHomeVariable, configHome.getFullPathName().toStdString());
+    const statetest::ScopedEnvironment configVariable (configHomeVariable, config.getFullPathName().toStdString());
     const statetest::ScopedEnvironment signalFolder (signalsVariable, signals.getFullPathName().toStdString());
+    const statetest::ScopedEnvironment noDisplay ("DISPLAY", std::nullopt); // the other user may not use it
     hvk::test::SecondProcess other ("SecondSettingsProcess.DISABLED_KeepsItsSettingsWhileTheFileCannotBeRead", userFolder.getChildFile ("second.log"));
     ASSERT_TRUE (other.started());
 
