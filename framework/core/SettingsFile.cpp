@@ -205,7 +205,7 @@ namespace hvk
         // process's save cannot fall between the read and the write.
         const platform::FileLock fileLock (getLockFile (file), platform::FileLock::Mode::exclusive, lockTimeoutMilliseconds);
         if (! fileLock.isLocked())
-            return failSave ("cannot be saved now: " + fileLock.getError() + " The settings stay in memory and are saved with the next change.");
+            return failSave ("cannot be saved now: " + fileLock.getError() + " The settings stay in memory for the next save.");
 
         auto reading = readFile (file);
 
