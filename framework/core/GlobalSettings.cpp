@@ -16,7 +16,8 @@ namespace hvk
 
         /** Whether the settings file may be read: absent, empty, or a
             settings file the reader takes. A file that cannot be opened
-            counts as readable: reading it then changes nothing either. */
+            counts as readable: reading it changes nothing, and no save
+            writes over it while it cannot be read (SettingsFile). */
         bool isSafeToRead (const juce::File& file)
         {
             return SettingsFile::check (file) != SettingsFile::ReadResult::refused;
@@ -25,18 +26,21 @@ namespace hvk
         /** Renames a file that the reader refused, so that it is kept for the
             user to look at and the defaults that follow never overwrite it.
             False when it could not be moved. */
-        bool setAside (const juce::File& file)
+        bool setAside (const juce::File& file, const juce::String& whatFollows)
         {
             const auto keptAs = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
             const auto moved = file.moveFileTo (keptAs);
 
             juce::Logger::writeToLog (moved ? juce::String (JucePlugin_Name) + ": the settings file \"" + file.getFullPathName()
                                                   + "\" cannot be read safely; it was kept as \"" + keptAs.getFileName()
-                                                  + "\" and the default settings are used."
+                                                  + "\" and " + whatFollows
                                             : juce::String (JucePlugin_Name) + ": the settings file \"" + file.getFullPathName()
                                                   + "\" cannot be read safely, nor be moved aside; the settings of this session are not saved.");
             return moved;
         }
+
+        const char* const defaultsFollow = "the default settings are used.";
+        const char* const memoryFollows = "the settings in memory are saved anew.";
     } // namespace
 
     GlobalSettings::GlobalSettings (juce::ValueTree globalParamsNode)
@@ -85,10 +89,11 @@ namespace hvk
         // With an invalid file the object never saves: settings stay in memory.
         auto location = getSettingsFileLocation();
 
-        if (isValidFile (location) && ! isSafeToRead (location) && ! setAside (location))
+        if (isValidFile (location) && ! isSafeToRead (location) && ! setAside (location, defaultsFollow))
             location = juce::File();
 
-        return std::make_unique<SettingsFile> (location, millisecondsBeforeSaving);
+        // A file that turns unreadable later is set aside by the save that finds it.
+        return std::make_unique<SettingsFile> (location, millisecondsBeforeSaving, [] (const juce::File& refused) { return setAside (refused, memoryFollows); });
     }
 
     SettingsFile* GlobalSettings::getSharedSettingsFile()
@@ -106,13 +111,14 @@ namespace hvk
         // saved over it; the values in memory stay and go into a new file.
         if (! isSafeToRead (file->getFile()))
         {
-            if (setAside (file->getFile()))
+            if (setAside (file->getFile(), memoryFollows))
                 file->setNeedsToBeSaved (true);
             return;
         }
 
-        // reload() overwrites every key it finds on disk; a change another
-        // instance made within the last 3 s would be lost without this save.
+        // A change still waiting for its delayed save goes into the file
+        // first, merged with what other processes saved there; when it
+        // cannot (the file cannot be read now), nothing is re-read either.
         if (file->needsToBeSaved() && ! file->saveIfNeeded())
             return;
 
@@ -190,7 +196,16 @@ namespace hvk
             return;
 
         const auto text = value.toString();
-        if (text != file->getValue (property.toString()))
-            file->setValue (property.toString(), text);
+        const auto key = property.toString();
+        if (text == file->getValue (key))
+            return;
+
+        // What the instance writes while it is being built, for a key the
+        // file lacks, is its default: it gives way to a value that another
+        // process saved meanwhile, where a change made later does not.
+        if (! active.load (std::memory_order_acquire) && ! file->containsKey (key))
+            file->setDefault (key, text);
+        else
+            file->setValue (key, text);
     }
 } // namespace hvk

@@ -22,10 +22,15 @@ namespace hvk
 
         The file sits in the data folder, "Quorlin.settings"; without a usable
         data folder the settings live in memory only and nothing is written.
+        Processes share it: a save writes only this process's changes over
+        the file's current content (SettingsFile.h).
         A file that the settings reader refuses (SettingsFile.h) is not read: it
         is renamed to "Quorlin.settings.unreadable" (numbered when that
         exists), the log says so, and the defaults are used; when it cannot
-        be renamed the settings live in memory only. */
+        be renamed the settings live in memory only. A file that exists but
+        cannot be opened is left alone: the defaults are used, the settings
+        stay in memory while it cannot be read, and the first save after it
+        can be read again merges them into it. */
     class GlobalSettings : public juce::ChangeListener,
                            public juce::ValueTree::Listener
     {
@@ -55,10 +60,9 @@ namespace hvk
 
         /** Re-reads the file from disk into the shared object and this node at
             once, then tells the other instances. Changes still waiting for
-            their delayed save are saved first, so the re-read never throws
-            them away; when that save fails, nothing is re-read. A file that
-            the reader refuses is set aside instead and the values in memory
-            are saved anew.
+            their delayed save are saved (merged) first; when that save fails,
+            nothing is re-read. A file that the reader refuses is set aside
+            instead and the values in memory are saved anew.
             Thread that constructs the instance. */
         void reloadSettingsFile();
 

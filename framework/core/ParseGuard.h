@@ -31,6 +31,20 @@ namespace hvk
     inline constexpr int maxAttributesPerElement = 256;
     inline constexpr int maxItemsPerDocument = 16384;
 
+    /** The per-user settings file (SettingsFile) is read and written within
+        the same two limits: a file holding more is refused when read, and a
+        save that would write more fails and leaves the file as it is. So a
+        file the plug-in wrote is always read again. Each limit leaves room,
+        beyond the most a file held before (half of an element's children,
+        2 MiB), for what an instance adds to a file it read before writing it
+        back (its defaults), so such a file is written back and read again. */
+    inline constexpr int settingsKeysAnInstanceAdds = 64;
+    inline constexpr size_t settingsBytesAnInstanceAdds = 64 * 1024;
+    inline constexpr int largestSettingsKeys = maxChildrenPerElement / 2 + settingsKeysAnInstanceAdds;
+    inline constexpr size_t largestSettingsBytes = 2 * 1024 * 1024 + settingsBytesAnInstanceAdds;
+    static_assert (largestSettingsKeys <= maxChildrenPerElement, "the XML reader must take every key a settings file holds");
+    static_assert (3 * largestSettingsKeys < maxItemsPerDocument, "nor the elements and attributes of their values");
+
     /** Whether the bytes are well-formed UTF-8: no stray continuation byte, no
         cut-off sequence, no overlong form, no surrogate, nothing above U+10FFFF. */
     bool isValidUtf8 (const char* bytes, size_t numBytes) noexcept;

@@ -2,6 +2,9 @@
 
 #include "core/HardenedXmlReader.h"
 #include "core/ParseGuard.h"
+#include "core/PresetFiles.h"
+#include "platform/FileLock.h"
+#include "platform/RegularFile.h"
 
 namespace hvk
 {
@@ -13,14 +16,8 @@ namespace hvk
         const char* const nameAttribute = "name";
         const char* const valueAttribute = "val";
 
-        /** A file holds at most half of what the reader takes in keys and in
-            bytes, so that what an instance adds before writing it back (its
-            defaults, a changed value) still reads. */
-        constexpr int largestNumberOfValues = maxChildrenPerElement / 2;
-        constexpr size_t largestValueBytes = static_cast<size_t> (SettingsFile::largestFileBytes) / 2;
-
-        /** The file's element for the values, every text mended so that it
-            can be read back. */
+        /** The values' file element, every text mended so that it can be
+            read back. */
         std::unique_ptr<juce::XmlElement> toXml (const juce::StringPairArray& values)
         {
             auto root = std::make_unique<juce::XmlElement> (fileTag);
@@ -39,36 +36,59 @@ namespace hvk
             return root;
         }
 
-        size_t writtenSize (const juce::StringPairArray& values)
+        /** The bytes a save writes for the values. */
+        juce::MemoryBlock toBytes (const juce::StringPairArray& values)
         {
             juce::MemoryOutputStream out;
             toXml (values)->writeTo (out, {});
-            return out.getDataSize();
+            return out.getMemoryBlock();
+        }
+
+        /** Whether values stay within the settings limits (ParseGuard.h).
+            They apply to what is read and, before anything is written, to
+            what a save would write, so a file the plug-in wrote is always
+            read again. Near the limit, a save that would take a file the
+            plug-in read past it (with an instance's defaults added) fails
+            and leaves the file as it is, to be read again as it was. */
+        bool fitsTheLimits (const juce::StringPairArray& values)
+        {
+            return values.size() <= largestSettingsKeys && toBytes (values).getSize() <= largestSettingsBytes;
         }
 
         struct Reading
         {
             SettingsFile::ReadResult result = SettingsFile::ReadResult::read;
-            juce::StringPairArray values;
+            juce::StringPairArray values { false };
+            juce::String error;
         };
 
+        /** Reads the file through one open descriptor: a file that another
+            process renames over it meanwhile is read whole, old or new. */
         Reading readFile (const juce::File& file)
         {
             Reading reading;
 
-            if (! file.existsAsFile() || file.getSize() == 0)
-                return reading;
-
-            reading.result = SettingsFile::ReadResult::refused;
-            if (file.getSize() > SettingsFile::largestFileBytes)
+            // A folder in its place is no file either: nothing to read.
+            if (! file.existsAsFile())
                 return reading;
 
             juce::MemoryBlock bytes;
-            if (! file.loadFileAsData (bytes))
+            if (const auto read = platform::readRegularFile (file, static_cast<size_t> (SettingsFile::largestFileBytes), bytes); read.failed())
             {
-                reading.result = SettingsFile::ReadResult::failed;
+                // Gone since the check: nothing to read.
+                if (! file.exists())
+                    return reading;
+
+                reading.result = file.getSize() > SettingsFile::largestFileBytes ? SettingsFile::ReadResult::refused
+                                                                                 : SettingsFile::ReadResult::failed;
+                reading.error = read.getErrorMessage();
                 return reading;
             }
+
+            if (bytes.isEmpty())
+                return reading;
+
+            reading.result = SettingsFile::ReadResult::refused;
 
             const auto root = HardenedXmlReader::parse (static_cast<const char*> (bytes.getData()), bytes.getSize());
             if (root == nullptr || ! root->hasTagName (fileTag))
@@ -86,16 +106,36 @@ namespace hvk
                                                            : element->getStringAttribute (valueAttribute));
             }
 
-            if (reading.values.size() > largestNumberOfValues || writtenSize (reading.values) > largestValueBytes)
+            if (! fitsTheLimits (reading.values))
+            {
+                reading.values.clear();
                 return reading;
+            }
 
             reading.result = SettingsFile::ReadResult::read;
             return reading;
         }
+
+        /** Reads the file under a shared lock; without the lock (another
+            process held it too long, or there is no lock file to be had)
+            it is read anyway: it is only ever replaced whole. */
+        Reading readFileLocked (const juce::File& file)
+        {
+            if (! file.existsAsFile())
+                return {};
+
+            const platform::FileLock lock (SettingsFile::getLockFile (file), platform::FileLock::Mode::shared, SettingsFile::lockTimeoutMilliseconds);
+            return readFile (file);
+        }
+
+        juce::String describe (const juce::File& file)
+        {
+            return juce::String (JucePlugin_Name) + ": the settings file \"" + file.getFullPathName() + "\"";
+        }
     } // namespace
 
-    SettingsFile::SettingsFile (const juce::File& f, int millisecondsBeforeSaving)
-        : juce::PropertySet (false), file (f), delayBeforeSaving (millisecondsBeforeSaving)
+    SettingsFile::SettingsFile (const juce::File& f, int millisecondsBeforeSaving, SetAside setAsideRefusedFile)
+        : juce::PropertySet (false), file (f), delayBeforeSaving (millisecondsBeforeSaving), setAsideRefused (std::move (setAsideRefusedFile))
     {
         reload();
     }
@@ -105,19 +145,51 @@ namespace hvk
         saveIfNeeded();
     }
 
+    juce::File SettingsFile::getLockFile (const juce::File& f)
+    {
+        return f.getSiblingFile (f.getFileName() + ".lock");
+    }
+
+    bool SettingsFile::changedHere (const juce::String& key, const juce::String& value) const
+    {
+        if (fillIns.containsKey (key) && fillIns[key] == value)
+            return false;
+
+        return ! lastInFile.containsKey (key) || lastInFile[key] != value;
+    }
+
+    void SettingsFile::setDefault (const juce::String& key, const juce::String& text)
+    {
+        const juce::ScopedLock sl (getLock());
+        fillIns.set (key, text);
+        setValue (key, text);
+    }
+
     SettingsFile::ReadResult SettingsFile::check (const juce::File& f)
     {
-        return readFile (f).result;
+        return readFileLocked (f).result;
     }
 
     SettingsFile::ReadResult SettingsFile::reload()
     {
-        auto reading = readFile (file);
+        const auto reading = readFileLocked (file);
         if (reading.result != ReadResult::read)
             return reading.result;
 
         const juce::ScopedLock sl (getLock());
-        getAllProperties().addArray (reading.values);
+        auto& values = getAllProperties();
+        const auto& keys = reading.values.getAllKeys();
+        const auto& texts = reading.values.getAllValues();
+
+        for (int i = 0; i < keys.size(); ++i)
+        {
+            if (! values.containsKey (keys[i]) || ! changedHere (keys[i], values[keys[i]]))
+                values.set (keys[i], texts[i]);
+
+            fillIns.remove (juce::StringRef (keys[i]));
+        }
+
+        lastInFile = reading.values;
         return reading.result;
     }
 
@@ -129,12 +201,88 @@ namespace hvk
         if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
             return false;
 
-        // Every value is written as text; none is taken for XML on the way.
-        if (! toXml (getAllProperties())->writeTo (file, {}))
-            return false;
+        // Read, merge and write as one step of this process: another
+        // process's save cannot fall between the read and the write.
+        const platform::FileLock fileLock (getLockFile (file), platform::FileLock::Mode::exclusive, lockTimeoutMilliseconds);
+        if (! fileLock.isLocked())
+            return failSave ("cannot be saved now: " + fileLock.getError() + " The settings stay in memory for the next save.");
 
+        auto reading = readFile (file);
+
+        if (reading.result == ReadResult::failed)
+            return failSave ("cannot be read (" + reading.error + "), so it is left as it is; the settings stay in memory and are saved once it can be read.");
+
+        // A file the reader refuses was never read: it is kept, not written over.
+        if (reading.result == ReadResult::refused)
+        {
+            if (! setAsideRefused || ! setAsideRefused (file))
+                return failSave ("cannot be read safely, nor be moved aside; the settings stay in memory.");
+
+            reading = {};
+        }
+
+        // The file as it is now, with this process's changes over it. A key
+        // the file lacks takes the value in memory: an instance's defaults
+        // go in, and a file deleted meanwhile is written anew with all of them.
+        auto& values = getAllProperties();
+        auto merged = reading.values;
+        {
+            const auto& keys = values.getAllKeys();
+            const auto& texts = values.getAllValues();
+
+            for (int i = 0; i < keys.size(); ++i)
+                if (! merged.containsKey (keys[i]) || changedHere (keys[i], texts[i]))
+                    merged.set (keys[i], texts[i]);
+
+            for (const auto& key : lastInFile.getAllKeys())
+                if (! values.containsKey (key))
+                    merged.remove (juce::StringRef (key));
+        }
+
+        if (! fitsTheLimits (merged))
+            return failSave ("would hold more than " + juce::String (largestSettingsKeys) + " settings or "
+                             + juce::File::descriptionOfSizeInBytes (static_cast<juce::int64> (largestSettingsBytes))
+                             + ", more than it may, so it is left as it is; the settings stay in memory.");
+
+        if (! file.existsAsFile() || ! (merged == reading.values))
+            if (const auto written = writeFileAtomically (file, toBytes (merged)); written.failed())
+                return failSave ("cannot be written: " + written.getErrorMessage() + " The settings stay in memory.");
+
+        // Keys another process saved meanwhile come into memory for every instance.
+        bool tookOthers = false;
+        {
+            const auto& keys = merged.getAllKeys();
+            const auto& texts = merged.getAllValues();
+
+            for (int i = 0; i < keys.size(); ++i)
+            {
+                if (values.containsKey (keys[i]) && values[keys[i]] == texts[i])
+                    continue;
+
+                values.set (keys[i], texts[i]);
+                tookOthers = true;
+            }
+        }
+
+        lastInFile = merged;
+        fillIns.clear();
         needsWriting = false;
+        reportedProblem.clear();
+
+        if (tookOthers)
+            sendChangeMessage();
+
         return true;
+    }
+
+    bool SettingsFile::failSave (const juce::String& problem)
+    {
+        // Each reason once: a file that stays unreadable fails every save.
+        if (problem != reportedProblem)
+            juce::Logger::writeToLog (describe (file) + " " + problem);
+
+        reportedProblem = problem;
+        return false;
     }
 
     bool SettingsFile::saveIfNeeded()

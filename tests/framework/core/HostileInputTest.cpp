@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using statetest::CapturedLog;
 using statetest::presetXml;
 using statetest::StateTestProcessor;
 
@@ -294,19 +295,6 @@ namespace
             return block;
         }
     };
-
-    /** Keeps the lines written to JUCE's log while it lives. */
-    class CapturedLog : public juce::Logger
-    {
-    public:
-        CapturedLog() { juce::Logger::setCurrentLogger (this); }
-        ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
-
-        juce::StringArray lines;
-
-    private:
-        void logMessage (const juce::String& message) override { lines.add (message); }
-    };
 } // namespace
 
 TEST_F (HostileInput, StatesAndPresetsAreRefusedUnchangedOrCleanedSoTheyRestore)
@@ -381,7 +369,7 @@ TEST_F (HostileInput, ASettingsFileThatFailsTheGuardIsSetAsideAndTheDefaultsAreU
     longRootTag += "&#x41;\">" + valueLine ("tuning", "445") + "</PROPERTIES>\n";
 
     std::string manyKeys;
-    for (int i = 0; i < hvk::maxChildrenPerElement / 2; ++i)
+    for (int i = 0; i < hvk::largestSettingsKeys; ++i)
         manyKeys += valueLine ("k" + std::to_string (i), "1");
 
     const Case cases[] = {
@@ -403,8 +391,7 @@ TEST_F (HostileInput, ASettingsFileThatFailsTheGuardIsSetAsideAndTheDefaultsAreU
         { "a file this program writes", header + "<PROPERTIES>\n" + valueLine ("tuning", "445") + valueLine ("guiscale", "150.0") + "</PROPERTIES>\n", false },
 
         // Valid XML that took 52 s to read at every start, growing with the
-        // square of its elements; and more keys than leave room for those
-        // an instance adds before it writes the file back.
+        // square of its elements; and more keys than the settings limits take.
         { "131,072 elements", header + "<PROPERTIES>" + repeated ("<a/>", 131072) + "</PROPERTIES>\n", true },
         { "more keys than a settings file holds", header + "<PROPERTIES>\n" + valueLine ("tuning", "445") + manyKeys + "</PROPERTIES>\n", true },
         { "an empty file", "", false },

@@ -109,6 +109,28 @@ namespace statetest
         juce::ValueTree eqTree;
     };
 
+    /** Keeps the lines written to JUCE's log while it lives. */
+    class CapturedLog : public juce::Logger
+    {
+    public:
+        CapturedLog() { juce::Logger::setCurrentLogger (this); }
+        ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+
+        /** How many lines hold the text. */
+        int count (const juce::String& text) const
+        {
+            int found = 0;
+            for (const auto& line : lines)
+                found += line.contains (text) ? 1 : 0;
+            return found;
+        }
+
+        juce::StringArray lines;
+
+    private:
+        void logMessage (const juce::String& message) override { lines.add (message); }
+    };
+
     /** Sets or unsets an environment variable for the lifetime of the object. */
     class ScopedEnvironment
     {
