@@ -2,7 +2,7 @@
 
 #include "core/HardenedXmlReader.h"
 #include "core/ParseGuard.h"
-#include "core/PresetFiles.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/FileLock.h"
 #include "platform/RegularFile.h"
 
@@ -245,7 +245,7 @@ namespace hvk
                              + ", more than it may, so it is left as it is; the settings stay in memory.");
 
         if (! file.existsAsFile() || ! (merged == reading.values))
-            if (const auto written = writeFileAtomically (file, toBytes (merged)); written.failed())
+            if (const auto written = platform::writeFileAtomically (file, toBytes (merged)); written.failed())
                 return failSave ("cannot be written: " + written.getErrorMessage() + " The settings stay in memory.");
 
         // Keys another process saved meanwhile come into memory for every instance.
