@@ -147,8 +147,8 @@ namespace
     /** An XML state exactly `size` bytes long, filled up by its description. */
     std::string stateOfSize (size_t size)
     {
-        auto text = stateWithDescription ("");
-        const auto at = text.find ("presetdesc=\"") + std::strlen ("presetdesc=\"");
+        auto text = stateWithUnknownText ("");
+        const auto at = text.find ("notes=\"") + std::strlen ("notes=\"");
         text.insert (at, std::string (size - text.size(), 'a'));
         return text;
     }

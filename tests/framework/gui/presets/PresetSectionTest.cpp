@@ -366,6 +366,8 @@ TEST_F (PresetBar, TheDescriptionAndTheNameTakeNoMoreThanTheirLimitsTypedOrPaste
         }
 
         window.typeText (step.typed);
+        // The field itself holds no more, not only the tree.
+        EXPECT_EQ (infoEditor->textEditor->getText(), step.expected);
         EXPECT_TRUE (hvk::test::pumpMessagesUntil ([this, &step] { return processor.paramsTree[hvk::id::presetdesc].toString() == step.expected; }))
             << processor.paramsTree[hvk::id::presetdesc].toString().length();
     }
@@ -374,6 +376,7 @@ TEST_F (PresetBar, TheDescriptionAndTheNameTakeNoMoreThanTheirLimitsTypedOrPaste
     infoEditor->textEditor->selectAll();
     juce::SystemClipboard::copyTextToClipboard (juce::String::repeatedString ("x", limit + 100));
     window.pressKey (paste);
+    EXPECT_EQ (infoEditor->textEditor->getText(), juce::String::repeatedString ("x", limit));
     EXPECT_TRUE (hvk::test::pumpMessagesUntil ([this, limit] { return processor.paramsTree[hvk::id::presetdesc].toString() == juce::String::repeatedString ("x", limit); }))
         << processor.paramsTree[hvk::id::presetdesc].toString().length();
 
