@@ -169,7 +169,7 @@ namespace hvk
             static void XMLCALL characterData (void* userData, const XML_Char* data, int length)
             {
                 auto& self = from (userData);
-                if (self.text.size() + static_cast<size_t> (length) > HardenedXmlReader::largestDocumentBytes)
+                if (self.text.size() + static_cast<size_t> (length) > largestDocumentBytes)
                     return self.refuse ("text too long");
 
                 self.text.append (data, static_cast<size_t> (length));

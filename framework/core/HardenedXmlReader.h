@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ParseGuard.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -27,8 +29,8 @@ namespace hvk
     class HardenedXmlReader
     {
     public:
-        /** Far beyond anything this program writes or reads. */
-        static constexpr size_t largestDocumentBytes = 16 * 1024 * 1024;
+        /** The limit every reader and writer of documents shares (ParseGuard.h). */
+        static constexpr size_t largestDocumentBytes = hvk::largestDocumentBytes;
 
         /** The document's root element, or null with the reason in `error`
             (when given) when it is refused. */

@@ -303,7 +303,7 @@ namespace hvk
 
     bool isBinaryTreeSafeToRead (const void* bytes, size_t numBytes)
     {
-        if (bytes == nullptr || numBytes == 0)
+        if (bytes == nullptr || numBytes == 0 || numBytes > largestDocumentBytes)
             return false;
 
         juce::MemoryInputStream in (bytes, numBytes, false);

@@ -31,6 +31,25 @@ namespace hvk
     inline constexpr int maxAttributesPerElement = 256;
     inline constexpr int maxItemsPerDocument = 16384;
 
+    /** The most bytes a document (a state or preset in either form, the
+        settings file, a colour scheme) may hold: its readers refuse more, and
+        no writer of this program hands out more. */
+    inline constexpr size_t largestDocumentBytes = 16 * 1024 * 1024;
+
+    /** A state's room below largestDocumentBytes, so that what a restore
+        accepts is saved readably whatever the user or the host does next: a
+        restored state is accepted only while it is still written within the
+        limit with every host parameter's value in longestNumberText characters
+        and the preset name and description at their limits, in the
+        characters that each form writes longest (readsBackWhenWritten).
+        JUCE writes a finite number in at most 23 characters: a sign, 17
+        significant digits and the point, or a mantissa and a three-digit
+        exponent. The limits on the two texts are in characters; the
+        processor cuts longer texts, and the editor's fields take no more. */
+    inline constexpr int longestNumberText = 23;
+    inline constexpr int longestPresetNameLength = 1024;
+    inline constexpr int longestDescriptionLength = 16384;
+
     /** The per-user settings file (SettingsFile) is read and written within
         the same two limits: a file holding more is refused when read, and a
         save that would write more fails and leaves the file as it is. So a
@@ -69,7 +88,8 @@ namespace hvk
         count fits the bytes that remain, nodes and array values nest no
         deeper than maxSafeNestingDepth, no node has more children or
         properties than the limits above allow, the nodes and properties of
-        the whole tree stay within maxItemsPerDocument, every node type and property name is
+        the whole tree stay within maxItemsPerDocument, the bytes within
+        largestDocumentBytes, every node type and property name is
         a valid XML name (so the tree can be written as XML and read back)
         and no property name starts with "base64:",
         and every text value is UTF-8. */

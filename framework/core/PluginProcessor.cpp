@@ -206,6 +206,11 @@ namespace hvk
             return;
         }
 
+        // Whoever sets them (the editor, an undo step, a restore), the texts
+        // stay within the room that every restored state leaves for them.
+        if (tree == paramsTree && (property == id::presetdesc || property == id::progname))
+            cutTextToItsLimit (tree, property);
+
         if (tree == paramsTree && property == id::progname)
             programChanged = true;
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -351,8 +352,22 @@ namespace hvk
         juce::Result loadStateForMerge (const void* data, int sizeInBytes, juce::ValueTree& merged);
 
         /** Whether the state that a prepared one leaves is saved in a form
-            that the next restore reads. */
+            that the next restore reads, also once every host parameter and
+            every text the editor takes holds its longest value. */
         bool savesReadably (const juce::ValueTree& merged);
+
+        /** The values a restored state may later hold longer (GrowingValue):
+            the bound host parameters, the preset name and the description. */
+        std::vector<GrowingValue> growingValues() const;
+
+        /** Writes the current state, stamped, as getStateInformation hands it
+            out; fails, with the reason, when the next restore would not read
+            it back. */
+        juce::Result writeCurrentState (juce::MemoryBlock& destination);
+
+        /** The preset name or description cut to its limit (ParseGuard.h),
+            in the params node of a live or loaded tree, without undo. */
+        static void cutTextToItsLimit (juce::ValueTree& params, const juce::Identifier& property);
 
         /** Merges a prepared state into the live tree (message thread). */
         void mergeIntoLiveTree (juce::ValueTree& merged);
@@ -432,6 +447,13 @@ namespace hvk
         void keepCurrentBypass (juce::ValueTree& mergedState);
 
         StateHandover stateHandover;
+
+        /** The newest state bytes that getStateInformation handed out (or
+            the defaults): handed out again should the current state ever not
+            read back, so a host never keeps a state that loses the session. */
+        juce::MemoryBlock lastReadableState;
+        std::mutex lastReadableStateLock;
+
         std::vector<TreePath> hostParamPaths; ///< where each bound parameter lives; fixed at activation
 
         std::atomic<float> guiRateSetting { 30.0f };

@@ -91,16 +91,13 @@ namespace hvk
         presetLoading = true;
         const juce::ScopeGuard endLoading { [this] { presetLoading = false; } };
 
-        // A state is a few kilobytes; anything near this size is no preset.
-        constexpr size_t largestPresetBytes = 16 * 1024 * 1024;
-
         if (! isValidFile (file))
             return juce::Result::fail ("Cannot read the preset \"" + file.getFullPathName() + "\".");
 
         // The preset list, its arrows and a file chooser can all hand over a
         // FIFO or a link to a device: only a regular file is read, boundedly.
         juce::MemoryBlock bytes;
-        if (const auto read = platform::readRegularFile (file, largestPresetBytes, bytes); read.failed())
+        if (const auto read = platform::readRegularFile (file, largestDocumentBytes, bytes); read.failed())
             return read;
 
         // The name becomes the program name, which every later state carries.
@@ -118,8 +115,10 @@ namespace hvk
 
     juce::Result PluginProcessor::exportPresetFile (const juce::File& file)
     {
+        // A preset that could not be loaded again is not written at all.
         juce::MemoryBlock bytes;
-        getStateInformation (bytes);
+        if (const auto written = writeCurrentState (bytes); written.failed())
+            return juce::Result::fail ("Cannot export the preset \"" + file.getFullPathName() + "\". " + written.getErrorMessage());
 
         const auto result = platform::writeFileAtomically (file, bytes);
 

@@ -18,6 +18,28 @@ namespace hvk
 {
     void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
+        juce::MemoryBlock written;
+        const auto result = writeCurrentState (written);
+
+        const std::lock_guard<std::mutex> lock (lastReadableStateLock);
+
+        if (result.wasOk())
+        {
+            lastReadableState = written;
+            destData = std::move (written);
+            return;
+        }
+
+        // Bytes that the next restore refuses would reopen the session at
+        // the defaults, and no bytes at all lose it in most hosts: the newest
+        // state that reads back loses the least.
+        juce::Logger::writeToLog (juce::String (JucePlugin_Name) + ": " + result.getErrorMessage()
+                                  + " The state saved before is handed out instead.");
+        destData = lastReadableState;
+    }
+
+    juce::Result PluginProcessor::writeCurrentState (juce::MemoryBlock& destination)
+    {
         juce::ValueTree state;
 
         if (callerOwnsLiveTree())
@@ -40,7 +62,24 @@ namespace hvk
         }
 
         stampStateHeader (state);
-        writeStateBytes (state, destData, saveStateAsXml);
+        writeStateBytes (state, destination, saveStateAsXml);
+
+        // What the next restore refuses is never handed out: bytes within the
+        // readers' limits that leave no room for what may grow would be.
+        if (! readsBack (state, destination))
+        {
+            if (destination.getSize() > largestDocumentBytes)
+                return juce::Result::fail ("The state would take " + juce::String (destination.getSize()) + " bytes, more than the "
+                                           + juce::String (largestDocumentBytes) + " that can be read again.");
+
+            return juce::Result::fail ("The state would hold more nodes or properties, or nest deeper, than can be read again.");
+        }
+
+        if (! readsBackWhenWritten (state, saveStateAsXml, growingValues()))
+            return juce::Result::fail ("The state would take " + juce::String (destination.getSize()) + " bytes, which leaves no room below the "
+                                       + juce::String (largestDocumentBytes) + " that can be read again for the longest parameter values and texts.");
+
+        return juce::Result::ok();
     }
 
     juce::ValueTree PluginProcessor::makeSavedForm()
@@ -273,9 +312,11 @@ namespace hvk
         mergeTreeByPath (merged, loaded, nullptr);
         stateMerged (merged);
 
-        // What is restored is saved again: a state whose saved form the next
-        // restore would refuse (grown past the size limit by the escapes XML
-        // needs, or past a limit on children) would lose the session then.
+        // What is restored is saved again, after the host or the user have
+        // moved every parameter and typed the longest texts: a state whose
+        // saved form the next restore would refuse (grown past the size
+        // limit by those or by the escapes XML needs, or past a limit on
+        // children) would lose the session then.
         if (! savesReadably (merged))
             return juce::Result::fail ("The state would be saved in a form too large to be read again.");
 
@@ -288,7 +329,45 @@ namespace hvk
         removeNonStateParts (saved);
         stripRuntimeState (saved);
         stampStateHeader (saved);
-        return readsBackWhenWritten (saved, saveStateAsXml);
+        return readsBackWhenWritten (saved, saveStateAsXml, growingValues());
+    }
+
+    std::vector<GrowingValue> PluginProcessor::growingValues() const
+    {
+        std::vector<GrowingValue> values;
+
+        for (size_t i = 0; i < hostParams.size(); ++i)
+        {
+            const auto* param = hostParams[i];
+            if (param == nullptr || param->owner == nullptr)
+                continue;
+
+            // Before activation only the constructing thread runs, and the
+            // paths are not fixed yet.
+            const auto path = i < hostParamPaths.size() ? hostParamPaths[i]
+                              : param->tree.isValid()   ? pathOfNode (param->tree)
+                                                        : TreePath {};
+            if (! path.empty())
+                values.push_back ({ path, param->id, longestNumberText, false });
+        }
+
+        const TreePath params { { id::plugindata, 0 }, { id::params, 0 } };
+        values.push_back ({ params, id::progname, longestPresetNameLength, true });
+        values.push_back ({ params, id::presetdesc, longestDescriptionLength, true });
+        return values;
+    }
+
+    void PluginProcessor::cutTextToItsLimit (juce::ValueTree& params, const juce::Identifier& property)
+    {
+        const auto limit = property == id::presetdesc ? longestDescriptionLength
+                           : property == id::progname ? longestPresetNameLength
+                                                      : 0;
+        if (limit == 0 || ! params.hasProperty (property))
+            return;
+
+        const auto text = params[property].toString();
+        if (text.length() > limit)
+            params.setProperty (property, text.substring (0, limit), nullptr);
     }
 
     void PluginProcessor::sanitiseLoadedState (juce::ValueTree& loaded)
@@ -298,6 +377,8 @@ namespace hvk
         auto params = loaded.getChildWithName (id::params);
         if (params.hasProperty (id::progname) && ! isValidPresetName (params[id::progname].toString()))
             params.removeProperty (id::progname, nullptr);
+
+        cutTextToItsLimit (params, id::presetdesc);
 
         clampLoadedParameterValues (loaded);
     }

@@ -75,7 +75,8 @@ namespace hvk
 
     bool isValidPresetName (const juce::String& name)
     {
-        if (! holdsValidUtf8 (name) || name.isEmpty() || name.startsWithChar ('/') || name.startsWithChar ('~'))
+        if (! holdsValidUtf8 (name) || name.isEmpty() || name.length() > longestPresetNameLength
+            || name.startsWithChar ('/') || name.startsWithChar ('~'))
             return false;
 
         // A name is stored in every saved state, so it holds nothing that
@@ -99,7 +100,9 @@ namespace hvk
     {
         return "\"" + name + "\" cannot be a preset name. A preset name is one or more names separated by \"/\" "
                              "(\"Category/Presetname\"), none of them empty or starting with \".\", with no \"\\\", no control "
-                             "character, no noncharacter U+FFFE or U+FFFF and no \"~\" at the start.";
+                             "character, no noncharacter U+FFFE or U+FFFF and no \"~\" at the start, "
+                             "and at most "
+               + juce::String (longestPresetNameLength) + " characters long.";
     }
 
     juce::File presetFileForName (const juce::File& presetsFolder, const juce::String& name)

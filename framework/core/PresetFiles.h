@@ -26,7 +26,8 @@ namespace hvk
         valid UTF-8, relative, "/"-separated non-empty parts none of which
         starts with "." (hidden files are never listed), no backslash, no
         control character or other character that XML cannot carry (a saved
-        state holds the name), not starting with "~". */
+        state holds the name), not starting with "~", and no longer than
+        longestPresetNameLength characters. */
     bool isValidPresetName (const juce::String& name);
 
     /** Tells a user why `name`, which isValidPresetName refuses, is no preset name. */

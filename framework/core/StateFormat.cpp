@@ -94,10 +94,11 @@ namespace hvk
             return true;
         }
 
-        /** The element ValueTree::createXml makes, with every text that XML
-            cannot carry mended (it would be written as a reference that no
-            reader takes, and the whole state would be lost with it), and the
-            children linked from the last: JUCE's append walks the list. */
+        /** The element ValueTree::createXml makes, binary properties written
+            as it writes them ("base64:" and the name, "<count>.<data>"), but
+            with every text that XML cannot carry mended: JUCE would write it
+            as a reference that no reader takes, and the whole state would be
+            lost with it. */
         std::unique_ptr<juce::XmlElement> toXml (const juce::ValueTree& node)
         {
             auto element = std::make_unique<juce::XmlElement> (node.getType());
@@ -190,7 +191,7 @@ namespace hvk
             return juce::ValueTree::fromXml (*xml);
         }
 
-        if (numBytes > HardenedXmlReader::largestDocumentBytes || ! isBinaryTreeSafeToRead (data, numBytes))
+        if (! isBinaryTreeSafeToRead (data, numBytes))
             return {};
 
         auto tree = juce::ValueTree::readFromData (data, numBytes);
@@ -213,15 +214,36 @@ namespace hvk
             toXml (state)->writeTo (out, juce::XmlElement::TextFormat());
     }
 
-    bool readsBackWhenWritten (const juce::ValueTree& state, bool asXml)
+    bool readsBack (const juce::ValueTree& state, const juce::MemoryBlock& written)
     {
         auto itemsLeft = maxItemsPerDocument;
-        if (! state.isValid() || ! isWithinTreeLimits (state, 0, itemsLeft))
+        return state.isValid() && isWithinTreeLimits (state, 0, itemsLeft)
+               && written.getSize() > 0 && written.getSize() <= largestDocumentBytes;
+    }
+
+    bool readsBackWhenWritten (const juce::ValueTree& state, bool asXml, const std::vector<GrowingValue>& growing)
+    {
+        if (! state.isValid())
             return false;
 
+        auto atLongest = growing.empty() ? state : state.createCopy();
+
+        for (const auto& value : growing)
+        {
+            auto node = findNodeByPath (value.path, atLongest);
+            if (! node.isValid())
+                continue;
+
+            // JUCE writes a number in ASCII; a text's character is written
+            // as "&#1114109;" in XML and in four bytes in UTF-8.
+            const auto length = std::max (value.longestText, node[value.property].toString().length());
+            const auto widest = value.freeText ? juce::String::charToString (0x10fffd) : juce::String ("9");
+            node.setProperty (value.property, juce::String::repeatedString (widest, length), nullptr);
+        }
+
         juce::MemoryBlock written;
-        writeStateBytes (state, written, asXml);
-        return written.getSize() <= HardenedXmlReader::largestDocumentBytes;
+        writeStateBytes (atLongest, written, asXml);
+        return readsBack (atLongest, written);
     }
 
     void stampStateHeader (juce::ValueTree& state)

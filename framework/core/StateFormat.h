@@ -25,6 +25,17 @@ namespace hvk
         node's type and its occurrence among earlier siblings of that type. */
     using TreePath = std::vector<std::pair<juce::Identifier, int>>;
 
+    /** A value that a restored state may later hold written longer: a host
+        parameter's (any number) or a text the editor takes (up to its
+        limit), at the node `path` leads to. */
+    struct GrowingValue
+    {
+        TreePath path;
+        juce::Identifier property;
+        int longestText = 0;   ///< characters
+        bool freeText = false; ///< any character (else a number's)
+    };
+
     /** Properties that hold free text (a preset name, a description) and keep
         it whatever it looks like: "007" stays "007". */
     const juce::Array<juce::Identifier>& textStateProperties();
@@ -33,7 +44,7 @@ namespace hvk
     /** Parses state bytes: XML when there are more than 4 bytes and they start
         with "<?xml", otherwise JUCE's binary tree form. An invalid tree when
         they do not parse or the checks (HardenedXmlReader.h, ParseGuard.h) refuse them;
-        either form is read only up to HardenedXmlReader::largestDocumentBytes.
+        either form is read only up to largestDocumentBytes.
         Text values in the binary form that XML cannot carry come out mended
         (HardenedXmlReader::replaceUnwritableCharacters); the XML reader
         refuses them. */
@@ -45,11 +56,21 @@ namespace hvk
         linear in the tree's size. */
     void writeStateBytes (const juce::ValueTree& state, juce::MemoryBlock& destination, bool asXml);
 
+    /** Whether parseStateBytes reads back the bytes that writeStateBytes
+        wrote from the state: the tree stays within the readers' limits on
+        nesting, children, properties and items, and the bytes within
+        largestDocumentBytes. Takes time linear in the tree's size. */
+    bool readsBack (const juce::ValueTree& state, const juce::MemoryBlock& written);
+
     /** Whether parseStateBytes reads the state back once writeStateBytes has
-        written it in that form: it stays within the readers' limits on
-        nesting, children, properties and items, and its written bytes within
-        HardenedXmlReader::largestDocumentBytes. */
-    bool readsBackWhenWritten (const juce::ValueTree& state, bool asXml);
+        written it in that form (readsBack), also when each of the `growing`
+        values is written at its longest: in as many characters as it holds
+        or its longestText, whichever is more, of the character that form
+        writes longest (a free text's: U+10FFFD, "&#1114109;" in XML). JUCE
+        wraps an element's attributes where a line has passed 60 characters,
+        so no shorter value makes the written form longer: a state that
+        passes is read back whatever values of those lengths it later holds. */
+    bool readsBackWhenWritten (const juce::ValueTree& state, bool asXml, const std::vector<GrowingValue>& growing = {});
 
     /** Marks a state with the product name, the state format version and the
         plug-in version (root properties, without undo). */

@@ -645,6 +645,108 @@ TEST_P (HostValidationTest, WhatIsRestoredIsSavedReadablyAndStatesPastTheLimitsC
     plugin->releaseResources();
 }
 
+// A state 2 bytes under the size that the plug-in's readers take (16 MiB) was
+// restored; once the host had moved the parameters, the next save took
+// 16,777,404 bytes through the VST3, which every later restore refused, so
+// the session reopened at the defaults. A state is now accepted only while it
+// leaves room for every parameter's value and the editor's texts at their
+// longest, and what the host saves after moving them restores.
+TEST_P (HostValidationTest, AStateNearTheSizeLimitIsRefusedOrStillRestoresOnceTheParametersMove)
+{
+    constexpr int largestStateBytes = 16 * 1024 * 1024;
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareHosted (*plugin, 48000.0, 512);
+
+    juce::Random random (37);
+    randomiseAll (*plugin, random);
+    settleAndHearBack (*plugin);
+    const auto inState = ownValues (*plugin, format());
+
+    juce::MemoryBlock hostState, payload;
+    plugin->getStateInformation (hostState);
+    ASSERT_GT (withPluginPayload (hostState, nullptr, &payload).getSize(), 0u);
+
+    // The plug-in's state with an unknown property, which a restore keeps,
+    // padded: the plug-in writes it last in its node, so what it saves
+    // grows with the padding byte for byte.
+    const auto padded = [&payload] (int length) {
+        auto tree = juce::ValueTree::fromXml (payload.toString());
+        tree.getChildWithName ("params").setProperty ("padding", juce::String::repeatedString ("a", length), nullptr);
+        juce::MemoryOutputStream out;
+        tree.createXml()->writeTo (out);
+        return out.getMemoryBlock();
+    };
+
+    const auto savedPayloadSize = [this] (juce::AudioPluginInstance& instance) {
+        juce::MemoryBlock saved, savedPayload;
+        instance.getStateInformation (saved);
+        withPluginPayload (saved, nullptr, &savedPayload);
+        return (int) savedPayload.getSize();
+    };
+
+    constexpr int smallPadding = 100000;
+    const auto small = padded (smallPadding);
+    const auto withSmall = withPluginPayload (hostState, &small);
+    plugin->setStateInformation (withSmall.getData(), (int) withSmall.getSize());
+    settleAndHearBack (*plugin);
+    const auto savedWithoutPadding = savedPayloadSize (*plugin) - smallPadding;
+    ASSERT_GT (savedWithoutPadding, 0);
+
+    struct Case
+    {
+        const char* what;
+        int size; ///< of the plug-in's state as it saves it
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "two bytes under the limit", largestStateBytes - 2, false },
+        { "room for every value at its longest", largestStateBytes - 256 * 1024, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        randomiseAll (*plugin, random);
+        settleAndHearBack (*plugin);
+        const auto before = ownValues (*plugin, format());
+
+        const auto state = padded (c.size - savedWithoutPadding);
+        const auto bytes = withPluginPayload (hostState, &state);
+        plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        settleAndHearBack (*plugin);
+        expectOwnValues (*plugin, format(), c.accepted ? inState : before);
+
+        if (! c.accepted)
+            continue;
+
+        EXPECT_EQ (savedPayloadSize (*plugin), c.size);
+
+        // The host moves every parameter and saves; the session reopens.
+        randomiseAll (*plugin, random);
+        settleAndHearBack (*plugin);
+        const auto moved = ownValues (*plugin, format());
+
+        juce::MemoryBlock saved, savedPayload;
+        plugin->getStateInformation (saved);
+        withPluginPayload (saved, nullptr, &savedPayload);
+        EXPECT_LE (savedPayload.getSize(), (size_t) largestStateBytes);
+
+        auto reopened = load();
+        ASSERT_NE (reopened, nullptr);
+        prepareHosted (*reopened, 48000.0, 512);
+        reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+        settleAndHearBack (*reopened);
+        expectOwnValues (*reopened, format(), moved);
+        reopened->releaseResources();
+    }
+
+    plugin->releaseResources();
+}
+
 TEST_P (HostValidationTest, EditorOpensAndClosesRepeatedlyWhileBlocksRender)
 {
     auto plugin = load();

@@ -5,6 +5,7 @@
 #include "core/AppDataFolder.h"
 #include "core/GuiEvents.h"
 #include "core/Identifiers.h"
+#include "core/ParseGuard.h"
 #include "core/PresetFiles.h"
 #include "core/PresetFolderScan.h"
 #include "platform/FileBrowser.h"
@@ -241,10 +242,12 @@ namespace hvk
             return;
         }
 
-        showTextInputSheet (title.toStdString(), prompt.toStdString(), nameToPropose.toStdString(), *parent,
-                            [answered] (int result, std::string text) {
-                                answered (result == 0, juce::String::fromUTF8 (text.c_str()));
-                            });
+        showTextInputSheet (
+            title.toStdString(), prompt.toStdString(), nameToPropose.toStdString(), *parent,
+            [answered] (int result, std::string text) {
+                answered (result == 0, juce::String::fromUTF8 (text.c_str()));
+            },
+            longestPresetNameLength);
     }
 
     void PresetGUIManager::saveUnderName (const juce::String& name, juce::UndoManager* undoManager)

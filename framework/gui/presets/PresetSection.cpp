@@ -8,6 +8,7 @@
 #include "core/AppDataFolder.h"
 #include "core/GuiEvents.h"
 #include "core/Identifiers.h"
+#include "core/ParseGuard.h"
 #include "core/PresetFiles.h"
 #include "core/PresetFolderScan.h"
 
@@ -46,6 +47,8 @@ namespace hvk
         textEditor->setScrollbarsShown (true);
         textEditor->setCaretVisible (true);
         textEditor->setPopupMenuEnabled (true);
+        // Typed and pasted text stops at the limit, as the processor would cut it.
+        textEditor->setInputRestrictions (longestDescriptionLength);
         textEditor->setText (tree[id::presetdesc].toString(), false);
         textEditor->addListener (this);
         addAndMakeVisible (*textEditor);
@@ -311,6 +314,7 @@ namespace hvk
         editor.setColour (juce::TextEditor::focusedOutlineColourId, selection);
         editor.setColour (juce::CaretComponent::caretColourId, presetText);
         editor.applyColourToAllText (presetText);
+        editor.setInputRestrictions (longestPresetNameLength);
     }
 
     //==============================================================================

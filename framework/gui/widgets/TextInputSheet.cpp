@@ -3,13 +3,16 @@
 #include "gui/look/EmbeddedTypefaces.h"
 #include "gui/look/FontHelpers.h"
 
+#include <algorithm>
+
 namespace hvk
 {
     void showTextInputSheet (const std::string& title,
                              const std::string& prompt,
                              const std::string& defaultText,
                              juce::Component& parent,
-                             TextInputCallback callback)
+                             TextInputCallback callback,
+                             int maxLength)
     {
         if (! callback)
             return;
@@ -17,11 +20,13 @@ namespace hvk
         auto* sheet = new TextInputSheet (juce::String::fromUTF8 (title.c_str()),
                                           juce::String::fromUTF8 (prompt.c_str()),
                                           juce::String::fromUTF8 (defaultText.c_str()),
-                                          std::move (callback));
+                                          std::move (callback),
+                                          maxLength);
         sheet->showInside (parent);
     }
 
-    TextInputSheet::TextInputSheet (const juce::String& titleText, const juce::String& promptText, const juce::String& defaultText, TextInputCallback callbackToUse)
+    TextInputSheet::TextInputSheet (const juce::String& titleText, const juce::String& promptText, const juce::String& defaultText,
+                                    TextInputCallback callbackToUse, int maxLength)
         : callback (std::move (callbackToUse))
     {
         title.setText (titleText, juce::dontSendNotification);
@@ -33,6 +38,7 @@ namespace hvk
         prompt.setJustificationType (juce::Justification::topLeft);
 
         field.setFont (fontRegular15());
+        field.setInputRestrictions (std::max (0, maxLength));
         field.setText (defaultText, false);
         field.onReturnKey = [this] { answer (ok); };
         field.onEscapeKey = [this] { answer (cancel); };

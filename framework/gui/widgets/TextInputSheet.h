@@ -17,7 +17,8 @@ namespace hvk
     /** Asks the user for one line of text in a modal sheet drawn over the top of
         `parent` (the editor), with a title, a prompt, an input field holding
         `defaultText`, and OK and Cancel buttons; Return answers OK and Escape
-        Cancel. Returns at once.
+        Cancel. With a `maxLength` above 0 the field takes no more characters
+        than that, typed or pasted. Returns at once.
 
         The callback runs exactly once, after the sheet has gone, and never once
         `parent` has been deleted. Without a callback nothing is shown, since
@@ -26,7 +27,8 @@ namespace hvk
                              const std::string& prompt,
                              const std::string& defaultText,
                              juce::Component& parent,
-                             TextInputCallback callback);
+                             TextInputCallback callback,
+                             int maxLength = 0);
 
     /** The sheet that showTextInputSheet() puts inside the editor: a panel of
         400 by 200 pixels, modal while open. It stays inside the editor rather
@@ -40,7 +42,8 @@ namespace hvk
         static constexpr int width = 400;
         static constexpr int height = 200;
 
-        TextInputSheet (const juce::String& title, const juce::String& prompt, const juce::String& defaultText, TextInputCallback callback);
+        TextInputSheet (const juce::String& title, const juce::String& prompt, const juce::String& defaultText, TextInputCallback callback,
+                        int maxLength = 0);
         ~TextInputSheet() override;
 
         /** Shows the sheet inside `parent` and gives its field the focus. */

@@ -74,6 +74,15 @@ namespace
                + description + "\"/>\r\n</plugindata>\r\n";
     }
 
+    /** An XML state whose params node holds an unknown text property, which
+        a restore keeps whatever its length. */
+    std::string stateWithUnknownText (const std::string& text)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plugindata magic=\"Quorlin\" version=\"0.9.0\">\r\n"
+               "  <params gain=\"9\" notes=\""
+               + text + "\"/>\r\n</plugindata>\r\n";
+    }
+
     /** A binary state whose params node holds one property. */
     std::string binaryStateWithParam (const juce::Identifier& name, const juce::var& value)
     {
@@ -139,8 +148,8 @@ namespace
     /** An XML state exactly `size` bytes long, filled up by its description. */
     std::string stateOfSize (size_t size)
     {
-        auto text = stateWithDescription ("");
-        const auto at = text.find ("presetdesc=\"") + std::strlen ("presetdesc=\"");
+        auto text = stateWithUnknownText ("");
+        const auto at = text.find ("notes=\"") + std::strlen ("notes=\"");
         text.insert (at, std::string (size - text.size(), 'a'));
         return text;
     }
@@ -166,6 +175,12 @@ namespace
         Outcome outcome;
         const char* description = nullptr; ///< presetdesc expected after a load, when given
     };
+
+    const std::string& longestDescription()
+    {
+        static const std::string text (static_cast<size_t> (hvk::longestDescriptionLength), 'd');
+        return text;
+    }
 
     std::vector<StateCase> stateCases()
     {
@@ -267,9 +282,13 @@ namespace
 
             // Accepted states were written back past the size limit, which
             // the next restore refused.
-            { "text that grows past the size limit when written", stateWithDescription (std::string (4300000, '>')), refused },
+            { "text that grows past the size limit when written", stateWithUnknownText (std::string (4300000, '>')), refused },
             { "a state of exactly the size limit", stateOfSize (hvk::HardenedXmlReader::largestDocumentBytes), refused },
-            { "text that grows and still fits when written", stateWithDescription (std::string (1000000, '>')), loaded },
+            { "text that grows and still fits when written", stateWithUnknownText (std::string (1000000, '>')), loaded },
+
+            // A description had no limit, and the next save could outgrow the reader's.
+            { "description past its limit", stateWithDescription (std::string (hvk::longestDescriptionLength + 1, 'd')), loaded,
+              longestDescription().c_str() },
 
             // What the nesting guard always refused.
             { "nesting too deep", deeplyNested (100), refused },

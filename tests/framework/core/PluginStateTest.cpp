@@ -190,3 +190,61 @@ TEST_F (PluginState, ProgramNamesThatCouldLeaveThePresetsFolderAreNotRestored)
     applyText (processor, presetXml ("progname=\"Drums/Tight\""));
     EXPECT_EQ (processor.paramsTree[hvk::id::progname].toString(), "Drums/Tight");
 }
+
+// The description had no limit: typed or pasted text, or a restored state,
+// could grow the next save past the size that a restore reads. The preset
+// name and the description are held to their limits whoever sets them.
+TEST_F (PluginState, TheDescriptionAndTheNameAreHeldToTheirLimitsWhoeverSetsThem)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Identifier property;
+        int limit;
+        int length;
+        bool fromState;
+        int expectedLength; ///< 0: the default stays
+    };
+
+    const Case cases[] = {
+        { "description at its limit", hvk::id::presetdesc, hvk::longestDescriptionLength, hvk::longestDescriptionLength, false, hvk::longestDescriptionLength },
+        { "description past its limit", hvk::id::presetdesc, hvk::longestDescriptionLength, hvk::longestDescriptionLength + 1, false, hvk::longestDescriptionLength },
+        { "restored description far past its limit", hvk::id::presetdesc, hvk::longestDescriptionLength, 1000000, true, hvk::longestDescriptionLength },
+        { "name at its limit", hvk::id::progname, hvk::longestPresetNameLength, hvk::longestPresetNameLength, false, hvk::longestPresetNameLength },
+        { "name past its limit", hvk::id::progname, hvk::longestPresetNameLength, hvk::longestPresetNameLength + 1, false, hvk::longestPresetNameLength },
+        { "restored name past its limit", hvk::id::progname, hvk::longestPresetNameLength, hvk::longestPresetNameLength + 1, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        StateTestProcessor processor;
+        const auto defaultText = processor.paramsTree[c.property].toString();
+        const auto text = juce::String::repeatedString (juce::String::charToString (0x10fffd), c.length);
+
+        if (c.fromState)
+        {
+            EXPECT_TRUE (applyTextChecked (processor, presetXml (c.property.toString() + "=\"" + text + "\"")).wasOk());
+        }
+        else
+        {
+            processor.undoManager.beginNewTransaction();
+            processor.paramsTree.setProperty (c.property, text, &processor.undoManager);
+        }
+
+        const auto held = processor.paramsTree[c.property].toString();
+        EXPECT_EQ (held, c.expectedLength == 0 ? defaultText : text.substring (0, c.expectedLength));
+
+        if (! c.fromState)
+        {
+            // Undone and done again, the text is held to the limit again.
+            processor.undoManager.undo();
+            EXPECT_EQ (processor.paramsTree[c.property].toString(), defaultText);
+            processor.undoManager.redo();
+            EXPECT_EQ (processor.paramsTree[c.property].toString(), held);
+        }
+
+        const auto saved = juce::ValueTree::fromXml (processor.stateText()).getChildWithName (hvk::id::params);
+        EXPECT_EQ (saved[c.property].toString(), held);
+    }
+}

@@ -390,3 +390,62 @@ TEST_F (Presets, TheDataFolderFollowsXdgConfigHome)
     const statetest::ScopedEnvironment home ("HOME", userFolder.getFullPathName().toStdString());
     EXPECT_EQ (hvk::getAppDataFolder(), dataFolder()); // ~/.config by default
 }
+
+// An export and a save wrote whatever the state had grown to, also past the
+// size that a restore reads: the preset then never loaded. A value set from
+// code that no limit holds (here an unknown property) stands for any such
+// growth.
+TEST_F (Presets, AnExportNearTheSizeLimitIsWrittenOnlyWhenItLoadsAgain)
+{
+    struct Case
+    {
+        const char* what;
+        size_t size; ///< of the state as written
+        bool exported;
+    };
+
+    const Case cases[] = {
+        { "leaving room for the longest values and texts", hvk::largestDocumentBytes - 200000, true },
+        { "two bytes under the limit, with no room", hvk::largestDocumentBytes - 2, false },
+        { "one byte past the limit", hvk::largestDocumentBytes + 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        StateTestProcessor processor;
+        const auto target = userFolder.getChildFile ("Exports/Large.qrlnpreset");
+        writePreset (target, "earlier");
+
+        juce::MemoryBlock before;
+        processor.paramsTree.setProperty ("padding", juce::String(), nullptr);
+        processor.getStateInformation (before);
+
+        // The last attribute grows the written state byte for byte.
+        processor.paramsTree.setProperty ("padding", juce::String::repeatedString ("a", (int) (c.size - before.getSize())), nullptr);
+
+        const auto event = post (processor, hvk::id::exportprogram, target.getFullPathName());
+        EXPECT_EQ (event.hasProperty (hvk::id::error), ! c.exported);
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+
+        if (c.exported)
+        {
+            EXPECT_EQ (target.getSize(), (juce::int64) c.size);
+            EXPECT_EQ (saved.getSize(), c.size);
+
+            StateTestProcessor other;
+            EXPECT_TRUE (other.loadPresetFile (target).wasOk());
+            EXPECT_EQ (other.paramsTree["padding"].toString().length(), (int) (c.size - before.getSize()));
+        }
+        else
+        {
+            EXPECT_TRUE (event[hvk::id::error].toString().contains (juce::String (c.size))) << event[hvk::id::error].toString();
+            EXPECT_EQ (target.loadFileAsString(), "earlier");
+
+            // A host's save gets the state saved before, which restores.
+            EXPECT_EQ (saved, before);
+        }
+    }
+}

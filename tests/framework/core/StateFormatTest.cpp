@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -258,4 +260,30 @@ TEST (StateFormat, BrokenOrHostileBytesAreRefusedWithoutReadingThem)
     juce::MemoryBlock bytes;
     hvk::writeStateBytes (state, bytes, false);
     EXPECT_TRUE (hvk::parseStateBytes (bytes.getData(), bytes.getSize()).isEquivalentTo (state));
+}
+
+// The room that every restored state leaves counts each parameter's value at
+// the longest text JUCE writes for a number, of any magnitude and either sign.
+TEST (StateFormat, NoFiniteNumberIsWrittenLongerThanTheRoomForAParameter)
+{
+    juce::Random random (7);
+    int longest = 0;
+
+    for (int exponent = -325; exponent <= 308; ++exponent)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            const auto sign = random.nextBool() ? -1.0 : 1.0;
+            const auto number = sign * (1.0 + 9.0 * random.nextDouble()) * std::pow (10.0, exponent);
+            if (! std::isfinite (number))
+                continue;
+
+            // Host values arrive as floats and are written as doubles.
+            for (const auto value : { number, static_cast<double> (static_cast<float> (number)) })
+                if (std::isfinite (value))
+                    longest = std::max (longest, juce::var (value).toString().length());
+        }
+    }
+
+    EXPECT_EQ (longest, hvk::longestNumberText);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -419,4 +420,99 @@ TEST_F (QuorlinAudioProcessorTest, NewInstancesStartFromTheUsersInitPresetWithAM
     EXPECT_DOUBLE_EQ (static_cast<double> (second->paramsTree[QuorlinIdentifiers::resolution]), 100.0);
     EXPECT_FLOAT_EQ (second->hostParams[QuorlinAudioProcessor::gainParam]->value, 0.0f);
     EXPECT_NEAR (second->computeMakeupTarget(), 1.0f, 1.0e-4f);
+}
+
+namespace
+{
+    /** The saved state with an unknown property, which a restore keeps, at
+        the end of its params node, padded so that the state is written in
+        `size` bytes: the last attribute grows the text byte for byte. */
+    juce::MemoryBlock stateWrittenIn (const juce::MemoryBlock& saved, size_t size)
+    {
+        auto state = hvk::parseStateBytes (saved.getData(), saved.getSize());
+        auto params = state.getChildWithName (hvk::id::params);
+        params.setProperty ("padding", juce::String(), nullptr);
+
+        juce::MemoryBlock bytes;
+        hvk::writeStateBytes (state, bytes, true);
+        params.setProperty ("padding", juce::String::repeatedString ("a", (int) (size - bytes.getSize())), nullptr);
+        hvk::writeStateBytes (state, bytes, true);
+        return bytes;
+    }
+
+    std::vector<float> parameterValues (QuorlinAudioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (const auto* param : processor.getParameters())
+            values.push_back (param->getValue());
+        return values;
+    }
+} // namespace
+
+// A state 2 bytes under the readers' limit was accepted; once the host had
+// moved the 15 parameters, the next save took 16,777,426 bytes, which every
+// later restore refused, so the session reopened at the defaults. A state is
+// now accepted only while it leaves room for every parameter's value and the
+// texts the editor takes at their longest, and then whatever is moved or typed
+// next is saved in a form the next restore reads.
+TEST_F (QuorlinAudioProcessorTest, AStateNearTheSizeLimitIsRefusedOrSavedReadablyWhateverIsMovedOrTypedNext)
+{
+    struct Case
+    {
+        const char* what;
+        size_t size;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "two bytes under the limit", hvk::largestDocumentBytes - 2, false },
+        { "no room for the longest description", hvk::largestDocumentBytes - 100000, false },
+        { "room for every value at its longest", hvk::largestDocumentBytes - 200000, true },
+    };
+
+    juce::MemoryBlock saved;
+    {
+        QuorlinAudioProcessor source;
+        for (auto* param : source.getParameters())
+            param->setValue (0.25f);
+        source.getStateInformation (saved);
+    }
+
+    const auto widest = juce::String::charToString (0x10fffd);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto bytes = stateWrittenIn (saved, c.size);
+        ASSERT_EQ (bytes.getSize(), c.size);
+
+        QuorlinAudioProcessor processor;
+        const auto before = processor.pluginData.createCopy();
+        processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        EXPECT_EQ (processor.paramsTree.hasProperty ("padding"), c.accepted);
+        if (! c.accepted)
+        {
+            EXPECT_TRUE (processor.pluginData.isEquivalentTo (before));
+            continue;
+        }
+
+        // The host moves every parameter to a value written at length; the
+        // user types the longest name and description.
+        juce::Random random (3);
+        for (auto* param : processor.getParameters())
+            param->setValue (random.nextFloat());
+        processor.paramsTree.setProperty (hvk::id::progname, juce::String::repeatedString (widest, hvk::longestPresetNameLength), nullptr);
+        processor.paramsTree.setProperty (hvk::id::presetdesc, juce::String::repeatedString (widest, hvk::longestDescriptionLength), nullptr);
+
+        juce::MemoryBlock again;
+        processor.getStateInformation (again);
+        EXPECT_LE (again.getSize(), hvk::largestDocumentBytes);
+
+        QuorlinAudioProcessor reopened;
+        reopened.setStateInformation (again.getData(), (int) again.getSize());
+        EXPECT_TRUE (reopened.paramsTree.hasProperty ("padding"));
+        EXPECT_EQ (parameterValues (reopened), parameterValues (processor));
+        EXPECT_EQ (reopened.paramsTree[hvk::id::presetdesc], processor.paramsTree[hvk::id::presetdesc]);
+    }
 }

@@ -330,3 +330,76 @@ TEST_F (PresetBar, DrawsShortAndLongNamesInBothShippedSchemesAsReviewed)
 
     EXPECT_TRUE (testsupport::matchesReference (image, testsupport::referenceFolder ("framework/gui"), "preset-bar"));
 }
+
+// The description and the name took typed or pasted text of any length,
+// which could push the next save past the size that a restore reads.
+TEST_F (PresetBar, TheDescriptionAndTheNameTakeNoMoreThanTheirLimitsTypedOrPasted)
+{
+    FocusedWindow window (*editor);
+    ASSERT_TRUE (window.isFocused());
+    const juce::KeyPress paste ('v', juce::ModifierKeys::commandModifier, 0);
+    const auto limit = hvk::longestDescriptionLength;
+
+    processor.paramsTree.setProperty (hvk::id::presetdesc, {}, nullptr);
+    window.click (*bar->descriptionButton);
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([this] { return bar->getDescriptionCallout() != nullptr; }));
+    auto* infoEditor = dynamic_cast<hvk::PresetInfoEditor*> (bar->getDescriptionCallout()->getChildComponent (0));
+    ASSERT_NE (infoEditor, nullptr);
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([infoEditor] { return infoEditor->textEditor->hasKeyboardFocus (false); }));
+
+    struct Step
+    {
+        const char* what;
+        juce::String pasted;
+        juce::String typed;
+        juce::String expected;
+    };
+
+    const auto as = [] (int count) { return juce::String::repeatedString ("a", count); };
+    const Step steps[] = {
+        { "pasted to one short of the limit", as (limit - 1), {}, as (limit - 1) },
+        { "typed to the limit and past it", {}, "bc", as (limit - 1) + "b" },
+        { "pasted past the limit", "def", {}, as (limit - 1) + "b" },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+
+        if (step.pasted.isNotEmpty())
+        {
+            juce::SystemClipboard::copyTextToClipboard (step.pasted);
+            window.pressKey (paste);
+        }
+
+        window.typeText (step.typed);
+        // The field itself holds no more, not only the tree.
+        EXPECT_EQ (infoEditor->textEditor->getText(), step.expected);
+        EXPECT_TRUE (hvk::test::pumpMessagesUntil ([this, &step] { return processor.paramsTree[hvk::id::presetdesc].toString() == step.expected; }))
+            << processor.paramsTree[hvk::id::presetdesc].toString().length();
+    }
+
+    // All of it replaced by a paste past the limit.
+    infoEditor->textEditor->selectAll();
+    juce::SystemClipboard::copyTextToClipboard (juce::String::repeatedString ("x", limit + 100));
+    window.pressKey (paste);
+    EXPECT_EQ (infoEditor->textEditor->getText(), juce::String::repeatedString ("x", limit));
+    EXPECT_TRUE (hvk::test::pumpMessagesUntil ([this, limit] { return processor.paramsTree[hvk::id::presetdesc].toString() == juce::String::repeatedString ("x", limit); }))
+        << processor.paramsTree[hvk::id::presetdesc].toString().length();
+
+    bar->closeDescriptionEditor();
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([this] { return bar->getDescriptionCallout() == nullptr; }));
+
+    // The name, pasted past its limit while it is edited.
+    window.click (*bar->nameLabel);
+    window.click (*bar->nameLabel);
+    ASSERT_TRUE (bar->nameLabel->isBeingEdited());
+    hvk::test::pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 150);
+
+    bar->nameLabel->getCurrentTextEditor()->selectAll();
+    juce::SystemClipboard::copyTextToClipboard (juce::String::repeatedString ("n", hvk::longestPresetNameLength + 50));
+    window.pressKey (paste);
+    window.pressKey (returnKey);
+    ASSERT_TRUE (hvk::test::pumpMessagesUntil ([this] { return ! bar->nameLabel->isBeingEdited(); }));
+    EXPECT_EQ (programName(), juce::String::repeatedString ("n", hvk::longestPresetNameLength));
+}
