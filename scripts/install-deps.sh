@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the benchmarks need, from
 # Debian's own packages. Safe to run again: apt skips what is already there.
+#
+# Usage: scripts/install-deps.sh [fuzz]
+#   fuzz: also clang and the runtime that holds libFuzzer and the sanitizers,
+#   for scripts/run-fuzzers.sh; the regular build and tests do without them.
 set -euo pipefail
 
 packages=(
@@ -17,6 +21,13 @@ packages=(
     python3 jalv libqt5x11extras5 ardour jackd2 openbox xdotool x11-utils x11-apps
     clang-format-14
 )
+
+for group in "$@"; do
+    case "$group" in
+        fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        *) echo "install-deps: unknown package group '$group' (known: fuzz)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

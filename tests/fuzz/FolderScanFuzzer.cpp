@@ -72,11 +72,15 @@ namespace
         }
     }
 
+    /** Leaves the folder empty: what an earlier input left would change
+        what this one finds. */
     void empty (const juce::File& folder)
     {
+        const auto path = folder.getFullPathName().toStdString();
+        fuzz::removeFolder (path);
+
         std::error_code error;
-        std::filesystem::remove_all (folder.getFullPathName().toStdString(), error);
-        std::filesystem::create_directories (folder.getFullPathName().toStdString(), error);
+        std::filesystem::create_directories (path, error);
     }
 } // namespace
 

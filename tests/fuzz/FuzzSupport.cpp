@@ -3,7 +3,10 @@
 #include "core/AppDataFolder.h"
 
 #include <cstdlib>
+#include <ftw.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fuzz
 {
@@ -17,9 +20,23 @@ namespace fuzz
 
         std::string userFolder;
 
+        /** Called by nftw after a folder's entries (FTW_DEPTH), and with
+            links reported as links (FTW_PHYS): a folder is removed with
+            rmdir, anything else, a link included, with unlink, which never
+            follows it. */
+        int removeEntry (const char* path, const struct stat*, int type, FTW*)
+        {
+            if (type == FTW_DP)
+                rmdir (path);
+            else
+                unlink (path);
+
+            return 0;
+        }
+
         void removeUserFolder()
         {
-            juce::File (userFolder).deleteRecursively();
+            removeFolder (userFolder);
         }
     } // namespace
 
@@ -54,5 +71,10 @@ namespace fuzz
 
         if (size == 0 && ! file.replaceWithText ({}))
             std::abort();
+    }
+
+    void removeFolder (const std::string& path)
+    {
+        nftw (path.c_str(), removeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
     }
 } // namespace fuzz

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace fuzz
 {
@@ -20,4 +21,11 @@ namespace fuzz
     /** Replaces the file's content with the bytes; aborts when it cannot,
         since every later result would be meaningless. */
     void writeBytes (const juce::File& file, const uint8_t* data, size_t size);
+
+    /** Removes the folder and everything below it by the bytes of their
+        names, with the system's own calls: juce::File reads past the end of
+        names that are not UTF-8. Links are removed, never followed, and the
+        walk stays on the folder's file system. What cannot be removed is
+        left. */
+    void removeFolder (const std::string& path);
 } // namespace fuzz

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace fuzz
 {
@@ -13,9 +14,25 @@ namespace fuzz
         far below a frozen host. */
     inline constexpr std::chrono::milliseconds readingLimit { 500 };
 
-    /** Aborts, naming the work, when the scope lasts longer than the limit:
-        reading an outside file must stay far below what freezes a host, and
-        libFuzzer's own timeout counts only whole seconds. */
+    /** The processor time every thread of the process has used so far.
+        Time is measured this way, not by the wall clock: on a busy machine
+        (load 11 to 15 on 8 cores) reads that take 20 to 100 ms of processor
+        time lasted over half a second, up to 1.6 s, while the fuzzer waited
+        for a core. It counts every thread because a plug-in hosted through
+        its bundle finishes a restore on a message thread of its own. */
+    inline std::chrono::nanoseconds processorTimeUsed()
+    {
+        timespec now {};
+        if (clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+            std::abort();
+
+        return std::chrono::seconds (now.tv_sec) + std::chrono::nanoseconds (now.tv_nsec);
+    }
+
+    /** Aborts, naming the work, when the scope uses more processor time
+        (all of the process's threads together) than the limit: reading an
+        outside file must stay far below what freezes a host, and libFuzzer's
+        own timeout counts only whole seconds of the wall clock. */
     class TimeLimit
     {
     public:
@@ -26,11 +43,11 @@ namespace fuzz
 
         ~TimeLimit()
         {
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (processorTimeUsed() - start);
             if (took <= limit)
                 return;
 
-            std::fprintf (stderr, "%s took %lld ms, more than %lld ms\n", what,
+            std::fprintf (stderr, "%s took %lld ms of processor time, more than %lld ms\n", what,
                           static_cast<long long> (took.count()), static_cast<long long> (limit.count()));
             std::abort();
         }
@@ -41,6 +58,6 @@ namespace fuzz
     private:
         const char* const what;
         const std::chrono::milliseconds limit;
-        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        const std::chrono::nanoseconds start = processorTimeUsed();
     };
 } // namespace fuzz
