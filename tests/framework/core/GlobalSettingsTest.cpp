@@ -1,6 +1,7 @@
 #include "core/HardenedXmlReader.h"
 #include "core/ParseGuard.h"
 #include "framework/core/StateTestSupport.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/FileLock.h"
 #include "support/SecondProcess.h"
 
@@ -321,7 +322,7 @@ TEST_F (GlobalSettings, AFileReplacedWhileItIsReadIsReadWhole)
         for (size_t i = 1; ! stop.load(); ++i)
         {
             const auto& bytes = versions[i % 2];
-            if (hvk::writeFileAtomically (settingsFile(), juce::MemoryBlock (bytes.data(), bytes.size())).wasOk())
+            if (hvk::platform::writeFileAtomically (settingsFile(), juce::MemoryBlock (bytes.data(), bytes.size())).wasOk())
                 ++replacements;
         }
     });

@@ -1,3 +1,4 @@
+#include "core/ParseGuard.h"
 #include "framework/core/StateTestSupport.h"
 #include "support/FullDisk.h"
 #include "support/SpecialFiles.h"
@@ -235,10 +236,10 @@ TEST_F (Presets, AWriteTheDiskCannotHoldFailsSaysWhyAndKeepsTheOldFile)
 
              juce::MemoryBlock before;
              kept.loadFileAsData (before);
-             fillDisk (50000);
+             fillDisk (8000);
              const auto names = namesIn (presets);
 
-             processor.paramsTree.setProperty (hvk::id::presetdesc, juce::String::repeatedString ("d", 100000), nullptr);
+             processor.paramsTree.setProperty (hvk::id::presetdesc, juce::String::repeatedString ("d", hvk::longestDescriptionLength), nullptr);
              const auto error = post (processor, hvk::id::exportprogram, kept.getFullPathName())[hvk::id::error].toString();
 
              juce::MemoryBlock after;

@@ -1,5 +1,6 @@
 #include "framework/gui/PresetTestSupport.h"
 
+#include "core/ParseGuard.h"
 #include "core/PresetFiles.h"
 #include "gui/widgets/TextInputSheet.h"
 #include "support/FocusedWindow.h"
@@ -426,11 +427,11 @@ TEST_F (PresetSaveFlow, ASaveTheDiskCannotHoldShowsWhyAndKeepsTheOldPreset)
             hvk::test::Problems problems;
             const auto kept = writePreset ("Kept.qrlnpreset");
             const auto before = kept.loadFileAsString();
-            fillDisk (50000);
+            fillDisk (8000);
             const auto names = hvk::test::namesIn (presetsFolder());
 
             setProgramName ("Before");
-            processor.paramsTree.setProperty (hvk::id::presetdesc, juce::String::repeatedString ("d", 100000), nullptr);
+            processor.paramsTree.setProperty (hvk::id::presetdesc, juce::String::repeatedString ("d", hvk::longestDescriptionLength), nullptr);
             dialogs.typedName = "Kept";
             manager().presetMenuAction (hvk::PresetMenu::saveItemId);
 
