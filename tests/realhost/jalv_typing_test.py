@@ -275,7 +275,7 @@ class EditorDriver:
         # The editor lays itself out after the window's resize.
         self.settled_look()
 
-    def look(self):
+    def editor_look(self):
         """The screen's bytes over the whole editor."""
         return self.session.region_pixels(self.x, self.y, self.width, self.height)
 
@@ -286,7 +286,7 @@ class EditorDriver:
         history = []
 
         def settled():
-            history.append(self.look())
+            history.append(self.editor_look())
             del history[:-looks]
             return len(history) == looks and all(look == history[0] for look in history)
 
