@@ -115,7 +115,7 @@ namespace
         renderThread.join();
 
         // JUCE's LV2 host has messages of its own in flight; they run before the instance goes.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        runPendingMessages();
         plugin->releaseResources();
         return output;
     }

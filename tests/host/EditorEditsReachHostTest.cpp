@@ -26,6 +26,8 @@ namespace
     const Point undoButton { 433.0f, 14.0f };
     const Point redoButton { 453.0f, 14.0f };
     const Point nextPresetButton { 409.0f, 14.0f };
+    const juce::Rectangle<float> redoButtonArea { 443.0f, 4.0f, 20.0f, 20.0f };
+    const Point clearSpot { 37.0f, 240.0f }; ///< under the knobs: nothing there shows a hover
 
     /** The handle of band `band` (0 = 15.6 Hz … 10 = 16 kHz) at 0 dB: the
         frequency view spans 12 Hz to 20 kHz logarithmically over x = 75 … 600,
@@ -64,6 +66,27 @@ namespace
         return result;
     }
 
+    /** The host's side of an edit: the hosted instance, played as a host
+        plays it while the edit's effects travel. */
+    struct Host
+    {
+        juce::AudioPluginInstance& plugin;
+        PluginFormatKind kind;
+
+        float value (int index) const
+        {
+            auto* param = ownParameter (plugin, kind, index);
+            return param != nullptr ? param->getValue() : -1.0f;
+        }
+
+        /** Waits until the host's value of parameter `index` is other than
+            `from`: the plug-in has taken the edit and told the host. */
+        bool hearsChange (int index, float from)
+        {
+            return settleUntil (plugin, blockSize, [&] { return value (index) != from; });
+        }
+    };
+
     /** Counts the change gestures the host hears of on one parameter. */
     struct GestureCounter : juce::AudioProcessorParameter::Listener
     {
@@ -72,6 +95,9 @@ namespace
 
         std::atomic<int> begun { 0 }, ended { 0 };
     };
+
+    /** An edit in the editor; it may wait for what its own steps need. */
+    using Edit = std::function<void (HostedEditorInput&, Host&)>;
 
     class EditorEditsReachHostTest : public ::testing::TestWithParam<PluginFormatKind>
     {
@@ -91,9 +117,9 @@ namespace
                 plugin->releaseResources();
         }
 
-        /** Runs `edit` on the shown editor and checks that the host's value of
-            parameter `index` moved and equals the plug-in's. */
-        void expectHostFollows (const juce::String& what, int index, const std::function<void (HostedEditorInput&)>& edit)
+        /** Runs `edit` on the shown editor, waits until the host's value of
+            parameter `index` moves, and checks that it equals the plug-in's. */
+        void expectHostFollows (const juce::String& what, int index, const Edit& edit)
         {
             SCOPED_TRACE (what.toStdString());
             const auto before = ownValues (*plugin, GetParam());
@@ -102,9 +128,10 @@ namespace
                 ShownEditor shown (*plugin);
                 ASSERT_NE (shown.editor, nullptr);
                 HostedEditorInput input (*shown.editor);
-                ASSERT_TRUE (input.isReady());
-                edit (input);
-                pump (300);
+                ASSERT_TRUE (input.isReady()) << input.describe();
+                Host host { *plugin, GetParam() };
+                edit (input, host);
+                EXPECT_TRUE (host.hearsChange (index, before[(size_t) index])) << "the host's value never moved";
                 values = readBack (*plugin, GetParam());
             }
 
@@ -122,30 +149,50 @@ namespace
     {
         const char* name;
         int index;
-        std::function<void (HostedEditorInput&)> edit;
+        Edit edit;
     };
 
-    /** Two turns of the gain knob that the editor keeps as two undo steps. */
-    void twoWheelSteps (HostedEditorInput& input)
+    /** Two turns of the gain knob that the editor keeps as two undo steps.
+        The editor joins edits less than half a second apart into one step:
+        each turn is followed by more than that, counted from when the host
+        heard of it, by which time the plug-in had taken it. */
+    void twoWheelSteps (HostedEditorInput& input, Host& host)
     {
-        input.wheel (gainKnob, 2);
-        pump (1000);
-        input.wheel (gainKnob, 2);
-        pump (1000);
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const auto before = host.value (gainParam);
+            input.wheel (gainKnob, 2);
+            ASSERT_TRUE (host.hearsChange (gainParam, before)) << "turn " << turn;
+            pump (600);
+        }
+    }
+
+    /** Clicks the undo button and waits until the host hears the undo and the
+        redo button shows that it can redo. */
+    void undoThenWaitForRedo (HostedEditorInput& input, Host& host)
+    {
+        input.hover (clearSpot);
+        const auto redoLook = input.look (redoButtonArea);
+        const auto before = host.value (gainParam);
+        input.click (undoButton);
+        ASSERT_TRUE (host.hearsChange (gainParam, before)) << "undo";
+        input.hover (clearSpot);
+        ASSERT_TRUE (settleUntil (host.plugin, blockSize, [&] { return input.look (redoButtonArea) != redoLook; }))
+            << "the redo button never showed that it can redo";
     }
 
     std::vector<ParameterEdit> parameterEdits()
     {
         std::vector<ParameterEdit> edits {
-            { "enable switch (Bypass)", bypassParam, [] (auto& in) { in.click (enableSwitch); } },
-            { "listen switch (Listen Delta)", listenParam, [] (auto& in) { in.click (listenSwitch); } },
-            { "resolution knob (Resolution)", resolutionParam, [] (auto& in) { in.wheel (resolutionKnob, 3); } },
-            { "gain knob (Master Gain)", gainParam, [] (auto& in) { in.wheel (gainKnob, 3); } },
+            { "enable switch (Bypass)", bypassParam, [] (auto& in, auto&) { in.click (enableSwitch); } },
+            { "listen switch (Listen Delta)", listenParam, [] (auto& in, auto&) { in.click (listenSwitch); } },
+            { "resolution knob (Resolution)", resolutionParam, [] (auto& in, auto&) { in.wheel (resolutionKnob, 3); } },
+            { "gain knob (Master Gain)", gainParam, [] (auto& in, auto&) { in.wheel (gainKnob, 3); } },
         };
 
         for (int band = 0; band < 11; ++band)
             edits.push_back ({ "band handle", firstBandParam + band,
-                               [band] (auto& in) { in.wheel (bandHandle (band), 3); } });
+                               [band] (auto& in, auto&) { in.wheel (bandHandle (band), 3); } });
 
         return edits;
     }
@@ -171,16 +218,24 @@ TEST_P (EditorEditsReachHostTest, EveryWayOfChangingTheGainInTheEditorReachesThe
     params->setAttribute ("gain", 9.0);
     ASSERT_TRUE (loud->writeTo (presets.getChildFile ("Loud.qrlnpreset")));
 
-    const std::vector<std::pair<juce::String, std::function<void (HostedEditorInput&)>>> ways {
-        { "drag", [] (auto& in) { in.drag (gainKnob, gainKnob.translated (0.0f, -30.0f)); } },
-        { "wheel", [] (auto& in) { in.wheel (gainKnob, -4); } },
-        { "typed value", [] (auto& in) { in.click (gainKnob, 2); in.typeAndReturn ("-20"); } },
-        { "reset with Alt-click", [] (auto& in) { in.altClick (gainKnob); } },
-        // Each undo step is one edit apart from the next by more than the
-        // editor's half second; the host has heard the later edit by then.
-        { "undo", [] (auto& in) { twoWheelSteps (in); in.click (undoButton); } },
-        { "redo", [] (auto& in) { twoWheelSteps (in); in.click (undoButton); pump (600); in.click (redoButton); } },
-        { "next preset", [] (auto& in) { in.click (nextPresetButton); } },
+    const std::vector<std::pair<juce::String, Edit>> ways {
+        { "drag", [] (auto& in, auto&) { in.drag (gainKnob, gainKnob.translated (0.0f, -30.0f)); } },
+        { "wheel", [] (auto& in, auto&) { in.wheel (gainKnob, -4); } },
+        { "typed value", [] (auto& in, auto&) {
+             in.click (gainKnob, 2);
+             EXPECT_TRUE (in.typeAndReturn ("-20")) << "the keyboard never went to the plug-in's window";
+         } },
+        { "reset with Alt-click", [] (auto& in, auto&) { in.altClick (gainKnob); } },
+        { "undo", [] (auto& in, auto& host) {
+             twoWheelSteps (in, host);
+             in.click (undoButton);
+         } },
+        { "redo", [] (auto& in, auto& host) {
+             twoWheelSteps (in, host);
+             undoThenWaitForRedo (in, host);
+             in.click (redoButton);
+         } },
+        { "next preset", [] (auto& in, auto&) { in.click (nextPresetButton); } },
     };
 
     for (const auto& [name, edit] : ways)
@@ -201,11 +256,12 @@ TEST_P (EditorEditsReachHostTest, ADragOnTheGainKnobIsOneGestureForTheHost)
         ShownEditor shown (*plugin);
         ASSERT_NE (shown.editor, nullptr);
         HostedEditorInput input (*shown.editor);
-        ASSERT_TRUE (input.isReady());
+        ASSERT_TRUE (input.isReady()) << input.describe();
         input.drag (gainKnob, gainKnob.translated (0.0f, -30.0f));
-        EXPECT_EQ (gestures.begun.load(), 1);
         // The plug-in ends the gesture once the pointer has rested.
-        pump (1200);
+        EXPECT_TRUE (settleUntil (*plugin, blockSize, [&] { return gestures.ended.load() > 0; }))
+            << "the gesture never ended";
+        // A second gesture, were the drag cut in two, would follow at once.
         settle (*plugin, blockSize);
     }
 
@@ -257,10 +313,9 @@ TEST (EditorEditsReachHostLv2, AnEditInTheEditorTellsTheHostThatTheStateChanged)
         ShownEditor shown (*plugin);
         ASSERT_NE (shown.editor, nullptr);
         HostedEditorInput input (*shown.editor);
-        ASSERT_TRUE (input.isReady());
+        ASSERT_TRUE (input.isReady()) << input.describe();
         input.wheel (gainKnob, 2);
-        settle (*plugin, blockSize);
-        settle (*plugin, blockSize);
+        settleUntil (*plugin, blockSize, [&] { return counter.changes.load() > 0; });
     }
 
     EXPECT_GE (counter.changes.load(), 1) << "the host did not hear that the state changed";

@@ -4,6 +4,7 @@
 // LV2 window that the host sizes otherwise than the GUI scale asks.
 #include "host/HostedRender.h"
 #include "host/PluginHost.h"
+#include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,9 @@ TEST_P (HostEditorTest, OpensAtTheGuiScaleAndClosesRepeatedlyWhileBlocksRender)
             SCOPED_TRACE ("round " + juce::String (round));
             ShownEditor shown (*plugin);
             ASSERT_NE (shown.editor, nullptr);
-            pump (150);
+            const auto expected = juce::Point<int> (6 * scale(), 250 * scale() / 100);
+            hvk::test::pumpMessagesUntil ([&] { return shown.editor->getBounds().getBottomRight() == expected; },
+                                          hostWaitMilliseconds);
 
             EXPECT_EQ (shown.editor->getWidth(), 6 * scale());
             EXPECT_EQ (shown.editor->getHeight(), 250 * scale() / 100);
@@ -185,7 +188,11 @@ TEST_P (HostEditorTest, AStateRestoredFromAHostThreadWhileTheEditorIsOpen)
         RenderThread render (*plugin);
         ShownEditor shown (*plugin);
         ASSERT_NE (shown.editor, nullptr);
-        pump (100);
+        // The state comes while the plug-in's editor is open in the host's window.
+        auto* peer = shown.editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        ASSERT_TRUE (hvk::test::pumpMessagesUntil ([&] { return pluginWindowSize (*peer) == shown.editor->getBounds().getBottomRight(); },
+                                                   hostWaitMilliseconds));
 
         std::atomic<bool> restored { false };
         std::thread hostThread ([&] {
@@ -196,12 +203,17 @@ TEST_P (HostEditorTest, AStateRestoredFromAHostThreadWhileTheEditorIsOpen)
         while (! restored.load())
             pump (10);
         hostThread.join();
-        pump (200);
+        // The restored values reach the host, and the open editor with them,
+        // while the render thread plays.
+        hvk::test::pumpMessagesUntil ([&] { return std::abs (gain->getValue() - 0.9f) <= 1.0e-3f
+                                                   && std::abs (resolution->getValue() - 0.1f) <= 1.0e-3f; },
+                                      hostWaitMilliseconds);
 
         EXPECT_EQ (render.badSamples.load(), 0);
     }
 
-    settle (*plugin, 256);
+    settleUntil (*plugin, 256, [&] { return std::abs (gain->getValue() - 0.9f) <= 1.0e-3f
+                                            && std::abs (resolution->getValue() - 0.1f) <= 1.0e-3f; });
     EXPECT_NEAR (gain->getValue(), 0.9f, 1.0e-3f);
     EXPECT_NEAR (resolution->getValue(), 0.1f, 1.0e-3f);
     plugin->releaseResources();
@@ -223,10 +235,11 @@ TEST (HostEditorInLv2, FillsTheWindowTheHostGivesWhenItDiffersFromTheScale)
     ASSERT_EQ (hostWindow.getBounds().getBottomRight().toString(), "600, 250");
 
     hostWindow.setSize (750, 313);
-    pump (400);
-
     const auto* peer = hostWindow.getPeer();
     ASSERT_NE (peer, nullptr);
+    // The host passes its window's new size on to the plug-in's, which follows.
+    hvk::test::pumpMessagesUntil ([&] { return pluginWindowSize (*peer).toString() == "750, 313"; }, hostWaitMilliseconds);
+
     EXPECT_EQ (hostWindow.getBounds().getBottomRight().toString(), "750, 313") << "the host's window";
     EXPECT_EQ (pluginWindowSize (*peer).toString(), "750, 313") << "the plug-in's window inside it";
 }

@@ -103,7 +103,7 @@ namespace
         juce::MidiBuffer midi;
 
         constexpr int stillRoundsNeeded = 4;
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) hostWaitMilliseconds;
         auto last = allHostValues (plugin);
 
         for (int stillRounds = 0; stillRounds < stillRoundsNeeded && juce::Time::getMillisecondCounter() < deadline;)

@@ -1,8 +1,10 @@
 #include "host/HostedRender.h"
 
 #include "support/DisplayConnection.h"
+#include "support/FocusedWindow.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace quorlin::test
@@ -56,6 +58,45 @@ namespace quorlin::test
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    bool settleUntil (juce::AudioPluginInstance& plugin, int blockSize, const std::function<bool()>& condition,
+                      int timeoutMilliseconds)
+    {
+        juce::AudioBuffer<float> silence (2, blockSize);
+        juce::MidiBuffer midi;
+        auto lastBlock = juce::Time::getMillisecondCounter();
+
+        return hvk::test::pumpMessagesUntil (
+            [&] {
+                if (condition())
+                    return true;
+
+                // About as often as a host at 48 kHz asks for such blocks.
+                if (juce::Time::getMillisecondCounter() - lastBlock >= 5)
+                {
+                    silence.clear();
+                    plugin.processBlock (silence, midi);
+                    midi.clear();
+                    lastBlock = juce::Time::getMillisecondCounter();
+                }
+
+                return condition();
+            },
+            timeoutMilliseconds);
+    }
+
+    void runPendingMessages()
+    {
+        // Messages run in the order they were posted, so a marker posted now
+        // runs after every earlier one; a second marker, after whatever the
+        // window events read in the meantime posted.
+        for (int round = 0; round < 2; ++round)
+        {
+            auto ran = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([ran] { *ran = true; });
+            hvk::test::pumpMessagesUntil ([ran] { return *ran; }, hostWaitMilliseconds);
+        }
+    }
+
     ShownEditor::ShownEditor (juce::AudioPluginInstance& plugin)
     {
         // Without a display the host's embedding would crash; the test then
@@ -81,7 +122,7 @@ namespace quorlin::test
         // of it with a message that holds a bare pointer to the embedding
         // component: let such messages run while it lives.
         editor->removeFromDesktop();
-        pump (100);
+        runPendingMessages();
     }
 
     void renderInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& signal, int blockSize)

@@ -48,8 +48,28 @@ namespace quorlin::test
         own timer moves host values into its tree there. */
     void settle (juce::AudioPluginInstance& plugin, int blockSize);
 
+    /** How long a host test waits for what a hosted plug-in or its window
+        does in answer: far longer than it takes on an idle machine (well
+        under a second), so that a busy one still gets there. */
+    constexpr int hostWaitMilliseconds = 20000;
+
+    /** Processes silent blocks and runs the host's message loop between
+        them, as a host does while it plays, until `condition` holds or
+        `timeoutMilliseconds` have passed: values, gestures and news of a
+        changed state travel between a hosted plug-in and its host only so.
+        Returns whether the condition held. Message thread. */
+    bool settleUntil (juce::AudioPluginInstance& plugin, int blockSize, const std::function<bool()>& condition,
+                      int timeoutMilliseconds = hostWaitMilliseconds);
+
     /** Runs the host's message loop for a while. */
     void pump (int milliseconds);
+
+    /** Runs the host's message loop until every message posted before this
+        call, and every one that the window events already on their way post
+        in turn, has run: JUCE's LV2 host answers window events with messages
+        that hold a bare pointer to its editor, which must run before the
+        editor goes. */
+    void runPendingMessages();
 
     /** A hosted editor in a window of its own, as a host shows it, closed
         again when this goes. */

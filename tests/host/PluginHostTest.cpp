@@ -236,26 +236,35 @@ TEST_P (PluginHostTest, StateCarriesEveryParameterIntoAFreshInstance)
     buffer.clear();
     restored->processBlock (buffer, midi);
 
+    const auto restoredParams = ownParameters (*restored);
+    const auto expected = quorlin::test::expectedParameters();
+    ASSERT_EQ (restoredParams.size(), 15u);
+
+    std::vector<float> wanted;
+    for (size_t i = 0; i < 15; ++i)
+    {
+        auto want = expected[i].defaultNormalised;
+        for (const auto& [index, normalised] : changes)
+            if (index == i)
+                want = normalised;
+        wanted.push_back (want);
+    }
+
     // A restore on the host's thread reaches the plug-in's tree on its own
     // message thread, which then tells the host; JUCE's LV2 host hears of it
     // with the next block.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    restored->processBlock (buffer, midi);
-
-    const auto restoredParams = ownParameters (*restored);
-    const auto expected = quorlin::test::expectedParameters();
+    quorlin::test::settleUntil (*restored, 512, [&] {
+        for (size_t i = 0; i < 15; ++i)
+            if (restoredParams[i] == nullptr || std::abs (restoredParams[i]->getValue() - wanted[i]) > 1.0e-4f)
+                return false;
+        return true;
+    });
 
     for (size_t i = 0; i < 15; ++i)
     {
         SCOPED_TRACE (expected[i].name);
         ASSERT_NE (restoredParams[i], nullptr);
-
-        auto want = expected[i].defaultNormalised;
-        for (const auto& [index, normalised] : changes)
-            if (index == i)
-                want = normalised;
-
-        EXPECT_NEAR (restoredParams[i]->getValue(), want, 1.0e-4f);
+        EXPECT_NEAR (restoredParams[i]->getValue(), wanted[i], 1.0e-4f);
     }
 
     restored->releaseResources();
@@ -279,8 +288,12 @@ TEST_P (PluginHostTest, AStateRestoredJustBeforeTheInstanceIsMadeAgainReachesThe
         if (auto* param = ownParameter (*plugin, GetParam(), i))
             param->setValue (std::fmod (startValues[(size_t) i] + 0.37f, 1.0f));
 
-    settle (*plugin, 512);
-    settle (*plugin, 512);
+    // Taken by the plug-in once its state holds them.
+    ASSERT_TRUE (settleUntil (*plugin, 512, [&] {
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        return state != startState;
+    }));
     ASSERT_NE (ownValues (*plugin, GetParam()), startValues);
 
     // Restored and prepared before any block: JUCE's LV2 host makes the
@@ -288,8 +301,13 @@ TEST_P (PluginHostTest, AStateRestoredJustBeforeTheInstanceIsMadeAgainReachesThe
     // starts on the very values the state holds.
     plugin->setStateInformation (startState.getData(), (int) startState.getSize());
     prepareHosted (*plugin, 48000.0, 512);
-    settle (*plugin, 512);
-    settle (*plugin, 512);
+    settleUntil (*plugin, 512, [&] {
+        const auto now = ownValues (*plugin, GetParam());
+        for (size_t i = 0; i < now.size(); ++i)
+            if (std::abs (now[i] - startValues[i]) > 1.0e-4f)
+                return false;
+        return true;
+    });
 
     const auto shown = ownValues (*plugin, GetParam());
     for (int i = 0; i < numOwnParams; ++i)
@@ -331,8 +349,16 @@ TEST (PluginHostFreshInstance, ShowsTheHostTheValuesOfTheUsersInitPresetInEveryF
         auto plugin = loadQuorlin (kind, error);
         ASSERT_NE (plugin, nullptr) << error;
         prepareHosted (*plugin, 48000.0, 512);
-        settle (*plugin, 512);
-        settle (*plugin, 512);
+        // The first shows the preset's gain; the second, every value the first shows.
+        settleUntil (*plugin, 512, [&] {
+            const auto now = ownValues (*plugin, kind);
+            if (shown.empty())
+                return std::abs (now[(size_t) gainParam] - startValues[(size_t) gainParam]) > 0.01f;
+            for (size_t i = 0; i < now.size(); ++i)
+                if (std::abs (now[i] - shown[0][i]) > 1.0e-4f)
+                    return false;
+            return true;
+        });
         shown.push_back (ownValues (*plugin, kind));
         plugin->releaseResources();
     }

@@ -7,12 +7,14 @@
 
 namespace quorlin::test
 {
-    /** When a stress test stops, whatever it has reached by then: after its
-        own short length in the suite, or after QUORLIN_STRESS_SECONDS when
-        that is set (checking builds stretch the stress). A test that ends
-        here rather than at a count of events cannot keep a slow machine
-        busy past its length, however little its threads got to run. Any
-        thread may ask. */
+    /** When a stress test stops, whatever it has reached by then: after the
+        length the test gives (a few seconds for a test that runs until its
+        deadline; a generous cap, such as 120 s, for one that counts events
+        and only needs ending when its threads cannot get that far), or
+        after QUORLIN_STRESS_SECONDS when that is set (checking builds
+        stretch the stress). A test that ends here cannot keep a slow
+        machine busy past its length, however little its threads got to
+        run. Any thread may ask. */
     class StressDeadline
     {
     public:

@@ -200,12 +200,10 @@ class ArdourSession(Session):
         written, with the plug-in's window in front again."""
         main = self.main_window()
         written = os.path.getmtime(session_path)
-        self.run(["xdotool", "windowactivate", "--sync", main])
-        time.sleep(0.3)
+        self.activate(main)
         self.run(["xdotool", "key", "--clearmodifiers", "ctrl+s"])
         wait_for("Ardour to save the session", lambda: os.path.getmtime(session_path) != written)
-        self.run(["xdotool", "windowactivate", "--sync", plugin_window])
-        time.sleep(0.3)
+        self.activate(plugin_window)
 
     def host_value(self, session_path, name):
         """The value Ardour saved for one of the plug-in's parameters, or None
@@ -235,14 +233,22 @@ class ArdourEditorDriver(EditorDriver):
     def look(self, part):
         """The screen's bytes over a part of the editor, with the pointer
         away from it so that no hover look is part of them."""
-        location = self.session.output(["xdotool", "getmouselocation", "--shell"]).split()
-        if "X=0" not in location or "Y=0" not in location:
-            # (--sync waits for a move, so it is kept for a real one.)
-            self.session.run(["xdotool", "mousemove", "--sync", "0", "0"])
-            time.sleep(0.3)
         left, top, width, height = part
-        return self.session.region_pixels(int(self.x + left * self.scale), int(self.y + top * self.scale),
-                                          max(1, int(width * self.scale)), max(1, int(height * self.scale)))
+        area = (int(self.x + left * self.scale), int(self.y + top * self.scale),
+                max(1, int(width * self.scale)), max(1, int(height * self.scale)))
+        if self.session.pointer() == (0, 0):
+            return self.session.region_pixels(*area)
+        self.session.move_pointer(0, 0)
+        # The part drops its hover look with its next redraw.
+        last = [self.session.region_pixels(*area)]
+
+        def unhovered():
+            now = self.session.region_pixels(*area)
+            settled = now == last[0]
+            last[0] = now
+            return now if settled else None
+
+        return wait_for("the part to drop its hover look", unhovered, interval=0.15)
 
     def still_look(self, part):
         """A look of a part that has stopped changing: the undo and redo
@@ -261,8 +267,7 @@ class ArdourEditorDriver(EditorDriver):
 
     def drag_up(self, point, pixels):
         x, y = self.at(point)
-        self.session.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y))])
-        time.sleep(0.3)
+        self.session.move_pointer(x, y)
         self.session.run(["xdotool", "mousedown", "1"])
         for step in range(1, 9):
             self.session.run(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y - pixels * step / 8))])

@@ -55,6 +55,12 @@ class Failure(Exception):
     pass
 
 
+# JUCE's menus take no click in their first quarter second (PopupMenu's own
+# rule, counted from before they show): a menu seen on screen gets this much
+# more before its item is clicked.
+MENU_CLICK_AGE = 0.3
+
+
 def wait_for(what, check, timeout=TIMEOUT, interval=0.1):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -176,7 +182,7 @@ class Session:
         """The largest window inside the host's window that has no children:
         the one the plug-in's editor draws into. Returns (x, y, width, height)
         on the screen."""
-        best = None
+        best, best_id = None, None
         for line in self.output(["xwininfo", "-tree", "-id", top]).splitlines():
             match = re.search(r"^\s*(0x[0-9a-f]+) .*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
             if not match:
@@ -184,7 +190,30 @@ class Session:
             width, height = int(match.group(2)), int(match.group(3))
             if best is None or width * height > best[2] * best[3]:
                 best = (int(match.group(4)), int(match.group(5)), width, height)
-        return best if best and best[2] > 200 else None
+                best_id = int(match.group(1), 16)
+        if best and best[2] > 200:
+            self.plugin_window_id = best_id
+            return best
+        return None
+
+    def parent_window(self, window):
+        match = re.search(r"Parent window id: (0x[0-9a-f]+)", self.output(["xwininfo", "-tree", "-id", str(window)]))
+        return int(match.group(1), 16) if match else None
+
+    def plugin_has_keyboard(self):
+        """Whether the keyboard's focus is in the plug-in's window: the
+        plug-in moves it there as a field of its own takes the keyboard
+        (until then the host's window has it), and keys typed from then on
+        reach the plug-in after everything sent before them."""
+        focus = self.output(["xdotool", "getwindowfocus", "-f"]).strip()
+        window = int(focus) if focus.isdigit() else None
+        for _ in range(8):
+            if window is None:
+                return False
+            if window == self.plugin_window_id:
+                return True
+            window = self.parent_window(window)
+        return False
 
     def region_pixels(self, x, y, width, height):
         """The screen's bytes in a rectangle, from xwd (x11-apps)."""
@@ -198,15 +227,28 @@ class Session:
         return b"".join(pixels[row * bytes_per_line + x * step:row * bytes_per_line + (x + width) * step]
                         for row in range(y, y + height))
 
-    def click(self, x, y, count=1):
-        # JUCE follows the pointer from a timer (menus do, to pick their
-        # item): the pointer rests before the button goes down. (--sync waits
-        # for a move, so it is kept for a real one.)
+    def move_pointer(self, x, y):
+        """Moves the pointer and returns once the X server has it there.
+        (--sync waits for a move, so it is kept for a real one.)"""
         x, y = int(x), int(y)
         if self.pointer() != (x, y):
             self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
-        time.sleep(0.3)
+
+    def click(self, x, y, count=1):
+        # The button events carry their place, and the window takes them in
+        # order after the move; where JUCE needs to have followed the
+        # pointer first (a menu's item), the caller waits for that.
+        self.move_pointer(x, y)
         self.run(["xdotool", "click", "--repeat", str(count), "--delay", "80", "1"])
+
+    def keyboard_window(self):
+        """The window that has the keyboard's focus, as xdotool names it."""
+        return self.output(["xdotool", "getwindowfocus"]).strip()
+
+    def activate(self, window):
+        """Brings a window to the front and returns once it has the keyboard."""
+        self.run(["xdotool", "windowactivate", "--sync", window])
+        wait_for("the keyboard to go to window " + window, lambda: self.keyboard_window() == window)
 
     def pointer(self):
         location = dict(entry.split("=", 1) for entry in
@@ -227,21 +269,35 @@ class EditorDriver:
             window = session.plugin_window(top)
             return window if window and window[2] >= minimum_width else None
 
-        self.x, self.y, self.width, height = wait_for("the plug-in's window", resized_window)
-        self.scale = max(self.width / DESIGN_SIZE[0], height / DESIGN_SIZE[1])
+        self.x, self.y, self.width, self.height = wait_for("the plug-in's window", resized_window)
+        self.scale = max(self.width / DESIGN_SIZE[0], self.height / DESIGN_SIZE[1])
 
-        # The editor lays itself out after the window's resize: wait until
-        # what it shows stays the same across two looks.
-        area = (self.x, self.y, self.width, height)
-        last = [session.region_pixels(*area)]
+        # The editor lays itself out after the window's resize.
+        self.settled_look()
+
+    def editor_look(self):
+        """The screen's bytes over the whole editor."""
+        return self.session.region_pixels(self.x, self.y, self.width, self.height)
+
+    def settled_look(self, looks=3, interval=0.2):
+        """Waits until what the editor shows stays the same across `looks`
+        looks in a row and returns it. A field open for typing never does:
+        its caret blinks about every 0.4 s."""
+        history = []
 
         def settled():
-            now = session.region_pixels(*area)
-            same = now == last[0]
-            last[0] = now
-            return same
+            history.append(self.editor_look())
+            del history[:-looks]
+            return len(history) == looks and all(look == history[0] for look in history)
 
-        wait_for("the editor to settle", settled, interval=0.3)
+        wait_for("the editor to settle", settled, interval=interval)
+        return history[-1]
+
+    def open_for_typing(self, point, count=1):
+        """Clicks (count 2: double-clicks) on a place that opens a field and
+        returns once keys typed reach the plug-in, after the click."""
+        self.session.click(*self.at(point), count=count)
+        wait_for("the keyboard to go to the plug-in", self.session.plugin_has_keyboard)
 
     def at(self, point):
         return self.x + point[0] * self.scale, self.y + point[1] * self.scale
@@ -264,11 +320,18 @@ class EditorDriver:
             except Failure:
                 if attempt == 2:
                     raise
-        # A menu takes no click in the moment it opens.
-        time.sleep(0.5)
+        seen = time.monotonic()
         geometry = self.session.output(["xdotool", "getwindowgeometry", "--shell", menu])
         values = dict(line.split("=", 1) for line in geometry.split())
+        menu_area = (int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
+
+        def menu_drawn():
+            pixels = self.session.region_pixels(*menu_area)
+            return pixels != pixels[:4] * (len(pixels) // 4)
+
+        wait_for("the preset menu to be drawn", menu_drawn)
         row = MENU_ITEM_HEIGHT * self.scale
+        save_x = int(values["X"]) + int(values["WIDTH"]) // 2
         save_y = int(values["Y"]) + int(values["HEIGHT"]) - (ACTIONS_BELOW_SAVE + 0.5) * row
         # The sheet opens over the top middle of the editor; its left part
         # lies where the menu never is.
@@ -280,7 +343,14 @@ class EditorDriver:
         # On a busy machine the menu can still miss a click it already shows
         # hovered: while it stays open, click again, as a user would.
         for attempt in range(3):
-            self.session.click(int(values["X"]) + int(values["WIDTH"]) // 2, save_y)
+            # The menu picks its item from where it last saw the pointer: it
+            # shows the item lit once it has.
+            if attempt == 0:
+                unlit = self.session.region_pixels(*menu_area)
+                self.session.move_pointer(save_x, save_y)
+                wait_for("the menu to light its save item", lambda: self.session.region_pixels(*menu_area) != unlit)
+            time.sleep(max(0.0, seen + MENU_CLICK_AGE - time.monotonic()))
+            self.session.click(save_x, save_y)
             try:
                 wait_for("the save sheet", sheet_shows, timeout=5)
                 break
@@ -361,14 +431,15 @@ def type_into_every_field(session, editor, presets_folder):
     """Types into every field of the editor in turn, as a user does, and
     reads what the plug-in wrote. The settings come last: a new gui scale
     changes the editor's size."""
-    def typed(point, text, key, open_field):
-        open_field(editor.at(point))
+    def typed(point, text, key, clicks):
+        editor.open_for_typing(point, clicks)
         session.run(["xdotool", "type", "--delay", "40", "--", text])
         session.run(["xdotool", "key", key])
-        # What the key closes goes with the editor's next message round.
-        time.sleep(0.3)
+        # What the key closes goes with the editor's next message round:
+        # closed once the field's caret has stopped blinking.
+        editor.settled_look()
 
-    double_click = lambda place: session.click(*place, count=2)
+    double_click, single_click = 2, 1
     click = lambda place: session.click(*place)
 
     # The save sheet, left with Escape: nothing is saved.
@@ -383,10 +454,10 @@ def type_into_every_field(session, editor, presets_folder):
 
     # The description takes every key, Return too, at its caret, and closes
     # with a click outside; what was typed stays.
-    click(editor.at(DESCRIPTION_BUTTON))
-    time.sleep(0.5)
+    editor.open_for_typing(DESCRIPTION_BUTTON)
     session.run(["xdotool", "type", "--delay", "40", "--", DESCRIPTION])
-    click(editor.at(CLEAR_SPOT))
+    session.click(*editor.at(CLEAR_SPOT))
+    editor.settled_look()
 
     # Proposed by the sheet: the preset's name, which the bar renamed.
     renamed = PRESET_FIELDS[0][2]
@@ -405,20 +476,21 @@ def type_into_every_field(session, editor, presets_folder):
     print("every field of the preset typed into, saved in " + saved)
 
     settings = os.path.join(os.path.dirname(presets_folder), "Quorlin.settings")
+    # The page opens as the plug-in takes the click, before the click on
+    # its field that follows.
     click(editor.at(SETTINGS_BUTTON))
-    time.sleep(0.5)
     rate_point, rate_kept, rate_left, rate_name, rate_value = SETTING_FIELDS["redraw rate"]
     scale_point, scale_kept, scale_left, scale_name, scale_value = SETTING_FIELDS["gui scale"]
-    typed(scale_point, scale_left, "Escape", click)
-    typed(rate_point, rate_kept, "Return", click)
-    typed(rate_point, rate_left, "Escape", click)
+    typed(scale_point, scale_left, "Escape", single_click)
+    typed(rate_point, rate_kept, "Return", single_click)
+    typed(rate_point, rate_left, "Escape", single_click)
     # The file is saved a few seconds after the last change, with every
     # change made until then.
     wait_for("%s = %g in the settings file" % (rate_name, rate_value),
              lambda: setting(settings, rate_name) == rate_value, timeout=10)
     if setting(settings, scale_name) == float(scale_left):
         raise Failure("the gui scale left with Escape was written")
-    typed(scale_point, scale_kept, "Return", click)
+    typed(scale_point, scale_kept, "Return", single_click)
     wait_for("%s = %g in the settings file" % (scale_name, scale_value),
              lambda: setting(settings, scale_name) == scale_value, timeout=10)
     if setting(settings, rate_name) != rate_value:
