@@ -116,11 +116,22 @@ class Session:
             number += chunk
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.decode().strip()
+        wait_for("the display to take connections",
+                 lambda: subprocess.run(["xprop", "-root", "-len", "0"], env=self.env, capture_output=True,
+                                        timeout=20).returncode == 0)
 
     def start_window_manager(self):
-        self.start("openbox", ["openbox"])
-        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                 self.output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
+        # On a busy machine openbox now and then finds no display it can
+        # open and ends: started again then, as a user would.
+        manager = [self.start("openbox", ["openbox"])]
+
+        def running():
+            if manager[0].poll() is not None:
+                manager[0] = self.start("openbox", ["openbox"])
+                return False
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])
+
+        wait_for("the window manager", running)
 
     def start_audio(self):
         self.start("jackd", ["jackd", "-n", self.env["JACK_DEFAULT_SERVER"], "-d", "dummy",
