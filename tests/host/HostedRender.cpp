@@ -121,7 +121,12 @@ namespace quorlin::test
         // JUCE 7's LV2 host embeds the plug-in's window and answers a resize
         // of it with a message that holds a bare pointer to the embedding
         // component: let such messages run while it lives.
+        // Those messages follow X events that the server sends as it gets to
+        // them, and nothing tells when the last one has come: give them a
+        // while after the window has gone, then run what they posted.
         editor->removeFromDesktop();
+        runPendingMessages();
+        pump (400);
         runPendingMessages();
     }
 
