@@ -208,13 +208,8 @@ class Session:
         return None
 
     def parent_window(self, window):
-        """The window around `window`; None at the root. (xwininfo asks for
-        a click on the screen when given no window, id 0.)"""
-        if not window:
-            return None
         match = re.search(r"Parent window id: (0x[0-9a-f]+)", self.output(["xwininfo", "-tree", "-id", str(window)]))
-        parent = int(match.group(1), 16) if match else 0
-        return parent or None
+        return int(match.group(1), 16) if match else None
 
     def plugin_has_keyboard(self):
         """Whether the keyboard's focus is in the plug-in's window: the
@@ -222,7 +217,7 @@ class Session:
         (until then the host's window has it), and keys typed from then on
         reach the plug-in after everything sent before them."""
         focus = self.output(["xdotool", "getwindowfocus", "-f"]).strip()
-        window = int(focus) if focus.isdigit() and int(focus) > 1 else None
+        window = int(focus) if focus.isdigit() else None
         for _ in range(8):
             if window is None:
                 return False
