@@ -162,7 +162,7 @@ namespace quorlin::test
         if (! fullSizeArea.isEmpty())
         {
             area = fullSizeArea;
-            scale = std::max ((float) area.getWidth() / designWidth, (float) area.getHeight() / designHeight);
+            scale = std::min ((float) area.getWidth() / designWidth, (float) area.getHeight() / designHeight);
             lastLook << " (never drawn; used as it is)";
         }
     }
@@ -218,7 +218,7 @@ namespace quorlin::test
         }
 
         area = found;
-        scale = std::max ((float) area.getWidth() / designWidth, (float) area.getHeight() / designHeight);
+        scale = std::min ((float) area.getWidth() / designWidth, (float) area.getHeight() / designHeight);
         return true;
     }
 

@@ -12,8 +12,8 @@ namespace quorlin::test
         editor's design units, with the host's message loop running between
         them, so that the plug-in's own window takes them as it would from a
         person. The plug-in's window is the largest window without children
-        inside the host's editor window; the editor scales its design evenly
-        until it covers that window.
+        inside the host's editor window; the host gives it the editor's own
+        shape, and the editor scales its design evenly to fit it.
 
         Each action hands its events to the X server and returns: the server
         stamps them as it takes them and the plug-in's window receives them in

@@ -40,7 +40,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from jalv_typing_test import (EditorDriver, Failure, GAIN_KNOB, MISSING_PROGRAM, Session, attribute,
-                              type_into_every_field, wait_for)
+                              type_into_every_field, wait_for, check_scale_takes_effect)
 
 ARDOUR_LIBRARIES = "/usr/lib/ardour7"
 VST3_SCANNER = os.path.join(ARDOUR_LIBRARIES, "ardour-vst3-scanner")
@@ -397,6 +397,8 @@ def main():
 
         check_host_follows_gain(session, editor, top, session_path, presets, plugin_type)
         type_into_every_field(session, editor, presets)
+        # The gui scale shrinks as well as grows.
+        check_scale_takes_effect(session, editor, presets)
         return 0
     except (Failure, subprocess.SubprocessError) as error:
         print("FAILED: %s" % error)

@@ -33,9 +33,10 @@ TIMEOUT = 30.0
 MISSING_PROGRAM = 77
 
 # Where things are in the editor, in the units of its design size. The
-# editor fills its window by scaling its design evenly until it covers both
-# sides (cutting off what overhangs), so a place on screen is the window's
-# corner plus the design position times that scale.
+# editor shows its design scaled evenly and centred in the part of its window
+# that shows, on black (at the gui scale where that fits, smaller where it
+# does not), so a place on screen is the drawn editor's corner plus the
+# design position times its scale (EditorDriver.locate).
 DESIGN_SIZE = (600.0, 250.0)
 GAIN_KNOB = (36.7, 72.2)
 THIRD_BAND = (191.5, 132.6)     # the 62.5 Hz band, flat at 0 dB
@@ -207,6 +208,15 @@ class Session:
             return best
         return None
 
+    def window_area(self, window):
+        """A window's (x, y, width, height) on the screen, inside its frame."""
+        info = self.output(["xwininfo", "-id", str(window)])
+        values = dict(re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info))
+        if len(values) < 4:
+            return None
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
     def parent_window(self, window):
         match = re.search(r"Parent window id: (0x[0-9a-f]+)", self.output(["xwininfo", "-tree", "-id", str(window)]))
         return int(match.group(1), 16) if match else None
@@ -280,11 +290,32 @@ class EditorDriver:
             window = session.plugin_window(top)
             return window if window and window[2] >= minimum_width else None
 
+        self.top = top
         self.x, self.y, self.width, self.height = wait_for("the plug-in's window", resized_window)
-        self.scale = max(self.width / DESIGN_SIZE[0], self.height / DESIGN_SIZE[1])
+        self.scale = min(self.width / DESIGN_SIZE[0], self.height / DESIGN_SIZE[1])
 
         # The editor lays itself out after the window's resize.
         self.settled_look()
+        self.locate()
+
+    def locate(self):
+        """Finds the editor where it is drawn: the part of the plug-in's
+        window that is not black, within what the host's window shows.
+        Returns its (x, y, width, height) on the screen."""
+        window = self.session.plugin_window(self.top)
+        shown = self.session.window_area(self.top)
+        if window is None or shown is None:
+            raise Failure("the plug-in's window is gone")
+        left, top = max(window[0], shown[0]), max(window[1], shown[1])
+        right = min(window[0] + window[2], shown[0] + shown[2])
+        bottom = min(window[1] + window[3], shown[1] + shown[3])
+        drawn = drawn_area(self.session.region_pixels(left, top, right - left, bottom - top), right - left, bottom - top)
+        if drawn is None:
+            raise Failure("nothing of the editor is drawn")
+        self.x, self.y = left + drawn[0], top + drawn[1]
+        self.width, self.height = drawn[2], drawn[3]
+        self.scale = self.width / DESIGN_SIZE[0]
+        return self.x, self.y, self.width, self.height
 
     def editor_look(self):
         """The screen's bytes over the whole editor."""
@@ -387,6 +418,39 @@ class EditorDriver:
         path = os.path.join(presets_folder, name + ".qrlnpreset")
         wait_for("the preset file " + path, lambda: os.path.isfile(path) and os.path.getsize(path) > 0)
         return path
+
+
+def drawn_area(pixels, width, height):
+    """The smallest rectangle (x, y, width, height) holding every pixel of
+    an xwd capture (region_pixels: `width` by `height` pixels) that is not
+    black; None when all are."""
+    step = len(pixels) // max(1, width * height)
+    row_bytes = width * step
+    # 1 for a colour byte above black's; a fourth byte of a pixel is none.
+    lit = bytes(0 if value <= 8 else 1 for value in range(256))
+
+    def first(row, indices):
+        for index in indices:
+            if row[index] and index % step < 3:
+                return index // step
+        return None
+
+    left, right, lines = None, None, []
+    for y, start in enumerate(range(0, len(pixels) - row_bytes + 1, row_bytes)):
+        row = pixels[start:start + row_bytes].translate(lit)
+        begin_at, end_at = row.find(1), row.rfind(1)
+        if begin_at < 0:
+            continue
+        begin = first(row, range(begin_at, row_bytes))
+        end = first(row, range(end_at, -1, -1))
+        if begin is None:
+            continue
+        lines.append(y)
+        left = begin if left is None else min(left, begin)
+        right = end if right is None else max(right, end)
+    if not lines:
+        return None
+    return left, lines[0], right - left + 1, lines[-1] - lines[0] + 1
 
 
 def attribute(path, name):
@@ -509,6 +573,74 @@ def type_into_every_field(session, editor, presets_folder):
     print("both settings typed into, saved in " + settings)
 
 
+# The gui scale typed in turn, and the width the editor is drawn at then,
+# in pixels: smaller as well as larger, whatever size the host keeps its
+# window at.
+SCALE_STEPS = (("150", 900), ("100", 600), ("200", 1200), ("150", 900))
+
+# Window sizes a user drags the host's window to, of other shapes than the
+# editor's (the menu bar takes some of the height).
+WINDOW_SIZES = ((800, 600), (1400, 450))
+
+
+def check_scale_takes_effect(session, editor, presets_folder):
+    """Types each gui scale of SCALE_STEPS into its box on the settings page
+    (open from type_into_every_field) and waits for the editor to be drawn
+    at that scale and for the settings file to hold it."""
+    settings = os.path.join(os.path.dirname(presets_folder), "Quorlin.settings")
+    for percent, width in SCALE_STEPS:
+        editor.locate()
+        editor.open_for_typing(SETTING_FIELDS["gui scale"][0])
+        session.type_and_return(percent)
+
+        height = width * DESIGN_SIZE[1] / DESIGN_SIZE[0]
+
+        def drawn_at_scale():
+            try:
+                _, _, drawn_width, drawn_height = editor.locate()
+            except Failure:
+                return False
+            return abs(drawn_width - width) <= 2 and abs(drawn_height - height) <= 2
+
+        try:
+            wait_for("the editor drawn %d px wide" % width, drawn_at_scale, timeout=10)
+        except Failure:
+            raise Failure("at a gui scale of %s %% the editor is drawn %d x %d, not %d x %d"
+                          % (percent, editor.width, editor.height, width, height))
+        wait_for("guiscale = %s in the settings file" % percent,
+                 lambda: setting(settings, "guiscale") == float(percent), timeout=10)
+        editor.settled_look()
+        print("gui scale %s %%: the editor is drawn %d x %d" % (percent, editor.width, editor.height))
+
+
+def check_editor_fits_window(session, editor, top):
+    """Drags the host's window (xdotool) to each of WINDOW_SIZES and waits
+    for the whole editor to be drawn inside what the window shows, in its
+    own shape: no control cut off."""
+    for width, height in WINDOW_SIZES:
+        session.run(["xdotool", "windowsize", "--sync", top, str(width), str(height)])
+        shown = wait_for("the host's window at %d x %d" % (width, height),
+                         lambda: (lambda area: area if area and area[2] == width else None)(session.window_area(top)))
+
+        def fits():
+            try:
+                x, y, drawn_width, drawn_height = editor.locate()
+            except Failure:
+                return False
+            inside = (x >= shown[0] and y >= shown[1] and x + drawn_width <= shown[0] + shown[2]
+                      and y + drawn_height <= shown[1] + shown[3])
+            shape = abs(drawn_width / drawn_height - DESIGN_SIZE[0] / DESIGN_SIZE[1]) < 0.03
+            return inside and shape
+
+        try:
+            wait_for("the whole editor inside the window", fits, timeout=10)
+        except Failure:
+            raise Failure("in a %d x %d window the editor is drawn at %d, %d, %d x %d of the window's %s"
+                          % (width, height, editor.x, editor.y, editor.width, editor.height, shown))
+        editor.settled_look()
+        print("window %d x %d: the editor is drawn whole, %d x %d" % (width, height, editor.width, editor.height))
+
+
 def main():
     bundle_folder, uri = os.path.abspath(sys.argv[1]), sys.argv[2]
     host = sys.argv[3] if len(sys.argv) > 3 else "jalv.gtk3"
@@ -530,6 +662,12 @@ def main():
         print("saved " + first)
 
         type_into_every_field(session, editor, presets)
+        # The gui scale shrinks as well as grows; a window dragged to
+        # another shape shows the whole editor (jalv.gtk3's window does not
+        # shrink below what the editor asked for).
+        check_scale_takes_effect(session, editor, presets)
+        if host == "jalv.qt5":
+            check_editor_fits_window(session, editor, top)
         return 0
     except (Failure, subprocess.SubprocessError) as error:
         print("FAILED: %s" % error)

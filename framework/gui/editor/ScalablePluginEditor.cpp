@@ -1,6 +1,7 @@
 #include "gui/editor/ScalablePluginEditor.h"
 
 #include "core/Identifiers.h"
+#include "platform/WindowVisibleArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +29,12 @@ namespace hvk
             addAndMakeVisible (*innerEditor);
 
         startTimer (100);
+        shownAreaWatch.startTimer (250);
     }
 
     ScalablePluginEditor::~ScalablePluginEditor()
     {
+        shownAreaWatch.stopTimer();
         stopTimer();
         innerEditor.reset();
     }
@@ -67,7 +70,13 @@ namespace hvk
     void ScalablePluginEditor::applyScale()
     {
         const auto size = scaledSize();
-        setSize (size.x, size.y);
+
+        // A host that kept its own size may already hold this one: no
+        // resize follows, and the inner editor takes the new scale here.
+        if (getLocalBounds().getBottomRight() == size)
+            placeInnerEditor();
+        else
+            setSize (size.x, size.y);
     }
 
     void ScalablePluginEditor::timerCallback()
@@ -81,17 +90,58 @@ namespace hvk
             applyScale();
     }
 
+    void ScalablePluginEditor::paint (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colours::black);
+    }
+
     void ScalablePluginEditor::resized()
     {
         if (getLocalBounds().getBottomRight() != scaledSize())
             sizedByHost = true;
 
-        if (innerEditor == nullptr || baseWidth <= 0 || baseHeight <= 0)
+        placeInnerEditor();
+    }
+
+    void ScalablePluginEditor::placeInnerEditor()
+    {
+        auto area = platform::windowVisibleArea (*this);
+        if (area.isEmpty())
+            area = getLocalBounds();
+        shownArea = area;
+
+        if (innerEditor == nullptr || baseWidth <= 0 || baseHeight <= 0 || area.isEmpty())
             return;
 
-        const auto horizontal = static_cast<float> (getWidth()) / static_cast<float> (baseWidth);
-        const auto vertical = static_cast<float> (getHeight()) / static_cast<float> (baseHeight);
-        innerEditor->setScaleFactor (std::max (horizontal, vertical));
+        // Evenly, so that the design keeps its shape; never beyond the
+        // setting, so that a larger window than asked for shows the scale
+        // the user chose.
+        const auto horizontal = static_cast<float> (area.getWidth()) / static_cast<float> (baseWidth);
+        const auto vertical = static_cast<float> (area.getHeight()) / static_cast<float> (baseHeight);
+        auto factor = std::min (horizontal, vertical);
+        if (scale > 0.0f)
+            factor = std::min (factor, scale);
+
+        innerEditor->setScaleFactor (factor);
+
+        // The position is in the inner editor's own units, before its
+        // scaling: rounded down, so that no pixel lies beyond the area.
+        const auto left = static_cast<float> (area.getX()) + (static_cast<float> (area.getWidth()) - static_cast<float> (baseWidth) * factor) * 0.5f;
+        const auto top = static_cast<float> (area.getY()) + (static_cast<float> (area.getHeight()) - static_cast<float> (baseHeight) * factor) * 0.5f;
+        innerEditor->setTopLeftPosition (static_cast<int> (std::floor (left / factor)), static_cast<int> (std::floor (top / factor)));
+    }
+
+    void ScalablePluginEditor::ShownAreaWatch::timerCallback()
+    {
+        if (! wrapper.isShowing())
+            return;
+
+        auto area = platform::windowVisibleArea (wrapper);
+        if (area.isEmpty())
+            area = wrapper.getLocalBounds();
+
+        if (area != wrapper.shownArea)
+            wrapper.placeInnerEditor();
     }
 
     void ScalablePluginEditor::paintOverChildren (juce::Graphics&)

@@ -21,7 +21,13 @@ namespace hvk
         The wrapper asks for its size by taking it; JUCE's plug-in wrappers
         pass that on to the host. A host may still give the window a size of
         its own (Ardour restores an LV2 window's saved size and keeps it when
-        the request is smaller): the wrapper then fills what it is given.
+        the request is smaller; an LV2 host's GTK window never shrinks for a
+        request; a user drags the window; jalv.qt5 shows only part of the
+        window it resizes for a request). The wrapper then takes that size,
+        and the inner editor keeps its aspect inside the part of it that
+        shows, centred: at the scale of the setting where that fits, smaller
+        where it does not, never cropped. The bands around it are black. A
+        size the host gives never changes the setting.
         Message thread only. */
     class ScalablePluginEditor : public juce::AudioProcessorEditor,
                                  public juce::Timer
@@ -34,10 +40,10 @@ namespace hvk
                               bool perInstance);
         ~ScalablePluginEditor() override;
 
-        /** Nothing: the inner editor covers the wrapper. */
-        void paint (juce::Graphics&) override {}
+        /** The bands around the inner editor. */
+        void paint (juce::Graphics&) override;
 
-        /** Scales the inner editor to fill the wrapper. */
+        /** Places the inner editor; see the class. */
         void resized() override;
 
         /** The first time the wrapper is drawn, an LV2 editor asks its host
@@ -77,6 +83,27 @@ namespace hvk
         bool sizedByHost = false;
 
         bool drawnOnce = false;
+
+        /** The part of the wrapper that showed when the inner editor was
+            last placed, in the wrapper's coordinates. */
+        juce::Rectangle<int> shownArea;
+
+        /** The windows around the plug-in's own may change size later than
+            it (a host follows a request in its own time) or not at all, and
+            the plug-in hears of neither: the part that shows is looked at
+            again a few times a second while the wrapper shows. */
+        struct ShownAreaWatch : public juce::Timer
+        {
+            explicit ShownAreaWatch (ScalablePluginEditor& wrapperToWatch)
+                : wrapper (wrapperToWatch) {}
+            void timerCallback() override;
+            ScalablePluginEditor& wrapper;
+        };
+        ShownAreaWatch shownAreaWatch { *this };
+
+        /** Scales and centres the inner editor in the part of the wrapper
+            that shows (see the class). */
+        void placeInnerEditor();
 
         /** JUCE's LV2 wrapper passes the editor's size to the host only when
             it changes. An LV2 host embedding through suil (Ardour) may have

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -35,6 +36,31 @@ namespace
     {
         return wrapper.innerEditor->getTransform().mat00;
     }
+
+    /** Where the inner editor shows, in the wrapper's coordinates. */
+    juce::Rectangle<float> innerArea (const hvk::ScalablePluginEditor& wrapper)
+    {
+        return wrapper.getLocalArea (wrapper.innerEditor.get(), wrapper.innerEditor->getLocalBounds().toFloat());
+    }
+
+    /** Whether the inner editor shows whole, with the design's aspect, and
+        centred in the wrapper (to within one of its own pixels); says why not. */
+    testing::AssertionResult showsWholeAndCentred (const hvk::ScalablePluginEditor& wrapper)
+    {
+        const auto inner = innerArea (wrapper);
+        const auto outer = wrapper.getLocalBounds().toFloat();
+        const auto pixel = innerScale (wrapper) + 0.01f;
+        const auto description = "inner " + inner.toString() + " in " + outer.toString();
+
+        if (! outer.expanded (0.01f).contains (inner))
+            return testing::AssertionFailure() << description << ": cropped";
+        if (std::abs (inner.getWidth() / inner.getHeight() - 600.0f / 250.0f) > 0.001f)
+            return testing::AssertionFailure() << description << ": another aspect";
+        if (std::abs ((inner.getX() - outer.getX()) - (outer.getRight() - inner.getRight())) > 2.0f * pixel
+            || std::abs ((inner.getY() - outer.getY()) - (outer.getBottom() - inner.getBottom())) > 2.0f * pixel)
+            return testing::AssertionFailure() << description << ": off centre";
+        return testing::AssertionSuccess();
+    }
 } // namespace
 
 TEST (ScalablePluginEditor, ScaleSettingGivesWrapperSizeAndInnerScale)
@@ -47,12 +73,12 @@ TEST (ScalablePluginEditor, ScaleSettingGivesWrapperSizeAndInnerScale)
     };
 
     const Case cases[] = {
-        { 125, 750, 313, 1.252f }, // 312.5 rounds up; the larger of 750 / 600 and 313 / 250
+        { 125, 750, 313, 1.25f }, // 312.5 rounds up; the smaller of 750 / 600 and 313 / 250, which is the scale
         { 100, 600, 250, 1.0f },
         { 0, 600, 250, 1.0f },
         { 20, 600, 250, 1.0f },
         { 900, 600, 250, 1.0f },
-        { 25, 150, 63, 63.0f / 250.0f },
+        { 25, 150, 63, 0.25f },
         { 800, 4800, 2000, 8.0f },
         { "150", 900, 375, 1.5f }, // as the settings file gives it back
         { "nan", 600, 250, 1.0f },
@@ -212,4 +238,111 @@ TEST (ScalablePluginEditor, ControlParameterIndexIsTheInnerEditorsAnswer)
     wrapper->innerEditor->addAndMakeVisible (knob);
 
     EXPECT_EQ (wrapper->getControlParameterIndex (knob), 4);
+}
+
+TEST (ScalablePluginEditor, AnySizeTheHostGivesShowsTheWholeEditorCentredAtMostAtItsScale)
+{
+    struct Case
+    {
+        int percent;
+        int width, height;
+        float innerScale; // the setting's where it fits, else what fits
+    };
+
+    const Case cases[] = {
+        { 100, 1200, 500, 1.0f },           // the same aspect, larger
+        { 100, 300, 125, 0.5f },            // the same aspect, smaller
+        { 150, 750, 313, 1.25f },           // jalv.qt5's window at 125 % after 150 %
+        { 125, 1400, 450, 1.25f },          // wider
+        { 125, 800, 600, 1.25f },          // taller
+        { 200, 800, 600, 800.0f / 600.0f }, // taller, narrower than the scale
+        { 100, 500, 300, 500.0f / 600.0f }, // smaller both ways
+        { 150, 1400, 300, 300.0f / 250.0f },
+        { 100, 3, 1, 1.0f / 250.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.percent) + " % in " + juce::String (c.width) + " x " + juce::String (c.height));
+        EditorTestProcessor processor;
+        processor.globalParamsTree.setProperty (hvk::id::guiscale, c.percent, nullptr);
+        auto wrapper = makeWrapper (processor, false);
+
+        wrapper->setSize (c.width, c.height);
+
+        EXPECT_EQ (wrapper->getBounds(), juce::Rectangle<int> (c.width, c.height)) << "the host's size stays";
+        EXPECT_NEAR (innerScale (*wrapper), c.innerScale, 1.0e-5f);
+        EXPECT_TRUE (showsWholeAndCentred (*wrapper));
+
+        // The timer's second sizing keeps the host's size too.
+        wrapper->timerCallback();
+        EXPECT_EQ (wrapper->getBounds(), juce::Rectangle<int> (c.width, c.height));
+        EXPECT_EQ (processor.globalParamsTree[hvk::id::guiscale], juce::var (c.percent)) << "a host's size is no setting";
+    }
+}
+
+TEST (ScalablePluginEditor, AScaleMadeSmallerTakesEffectWhereTheHostKeepsItsLargerWindow)
+{
+    // What an LV2 host with a GTK window does: it grows for a request but
+    // keeps its size when asked for less, and gives that size to the
+    // plug-in's window again.
+    struct Case
+    {
+        int before, after;
+        juce::String askedFor;
+        float innerScale;
+    };
+
+    const Case cases[] = {
+        { 150, 100, "600, 250", 1.0f },
+        { 200, 150, "900, 375", 1.5f },
+        { 100, 150, "900, 375", 1.5f }, // growing, where the host follows
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.before) + " % then " + juce::String (c.after) + " %");
+        EditorTestProcessor processor;
+        processor.globalParamsTree.setProperty (hvk::id::guiscale, 125, nullptr);
+        auto wrapper = makeWrapper (processor, false);
+
+        // The host has sized the window once (a saved size), then follows
+        // the first change of the scale.
+        wrapper->setSize (700, 300);
+        processor.globalParamsTree.setProperty (hvk::id::guiscale, c.before, nullptr);
+        const auto hostSize = wrapper->getBounds();
+
+        processor.globalParamsTree.setProperty (hvk::id::guiscale, c.after, nullptr);
+        EXPECT_EQ (wrapper->getBounds().getBottomRight().toString(), c.askedFor) << "what the wrapper asks the host for";
+
+        // A host that keeps its window gives its size back.
+        if (c.after < c.before)
+        {
+            wrapper->setBounds (hostSize);
+            wrapper->timerCallback();
+            EXPECT_EQ (wrapper->getBounds(), hostSize);
+        }
+
+        EXPECT_NEAR (innerScale (*wrapper), c.innerScale, 1.0e-5f) << "the scale in effect";
+        EXPECT_TRUE (showsWholeAndCentred (*wrapper));
+        EXPECT_EQ (processor.globalParamsTree[hvk::id::guiscale], juce::var (c.after));
+    }
+}
+
+TEST (ScalablePluginEditor, ANewScaleTakesEffectWhenTheHostAlreadyGaveItsSize)
+{
+    // The window kept at 150 % shows the editor at 100 %; 150 % again asks
+    // for the size the window has, so no resize follows.
+    EditorTestProcessor processor;
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, 100, nullptr);
+    auto wrapper = makeWrapper (processor, false);
+    wrapper->setSize (900, 375);
+    ASSERT_NEAR (innerScale (*wrapper), 1.0f, 1.0e-5f);
+    const auto resizes = wrapper->resizes;
+
+    processor.globalParamsTree.setProperty (hvk::id::guiscale, 150, nullptr);
+
+    EXPECT_EQ (wrapper->resizes, resizes);
+    EXPECT_NEAR (innerScale (*wrapper), 1.5f, 1.0e-5f);
+    EXPECT_TRUE (showsWholeAndCentred (*wrapper));
 }
