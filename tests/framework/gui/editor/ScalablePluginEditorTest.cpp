@@ -254,7 +254,7 @@ TEST (ScalablePluginEditor, AnySizeTheHostGivesShowsTheWholeEditorCentredAtMostA
         { 100, 300, 125, 0.5f },            // the same aspect, smaller
         { 150, 750, 313, 1.25f },           // jalv.qt5's window at 125 % after 150 %
         { 125, 1400, 450, 1.25f },          // wider
-        { 125, 800, 600, 1.25f },          // taller
+        { 125, 800, 600, 1.25f },           // taller
         { 200, 800, 600, 800.0f / 600.0f }, // taller, narrower than the scale
         { 100, 500, 300, 500.0f / 600.0f }, // smaller both ways
         { 150, 1400, 300, 300.0f / 250.0f },
