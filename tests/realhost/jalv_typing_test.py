@@ -616,9 +616,16 @@ def check_scale_takes_effect(session, editor, presets_folder):
 def check_editor_fits_window(session, editor, top):
     """Drags the host's window (xdotool) to each of WINDOW_SIZES and waits
     for the whole editor to be drawn inside what the window shows, in its
-    own shape: no control cut off."""
-    for width, height in WINDOW_SIZES:
-        session.run(["xdotool", "windowsize", "--sync", top, str(width), str(height)])
+    own shape: no control cut off. Then, in the last size, types a gui scale
+    too large for it: jalv.qt5 resizes the plug-in's window for it but not
+    its own, and the editor must still show whole."""
+    steps = [(size, None) for size in WINDOW_SIZES] + [(WINDOW_SIZES[-1], "200")]
+    for (width, height), percent in steps:
+        if percent is None:
+            session.run(["xdotool", "windowsize", "--sync", top, str(width), str(height)])
+        else:
+            editor.open_for_typing(SETTING_FIELDS["gui scale"][0])
+            session.type_and_return(percent)
         shown = wait_for("the host's window at %d x %d" % (width, height),
                          lambda: (lambda area: area if area and area[2] == width else None)(session.window_area(top)))
 
@@ -638,7 +645,8 @@ def check_editor_fits_window(session, editor, top):
             raise Failure("in a %d x %d window the editor is drawn at %d, %d, %d x %d of the window's %s"
                           % (width, height, editor.x, editor.y, editor.width, editor.height, shown))
         editor.settled_look()
-        print("window %d x %d: the editor is drawn whole, %d x %d" % (width, height, editor.width, editor.height))
+        print("window %d x %d%s: the editor is drawn whole, %d x %d"
+              % (width, height, " at %s %%" % percent if percent else "", editor.width, editor.height))
 
 
 def main():
