@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
 #include <tuple>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -79,6 +81,7 @@ namespace
     {
         int depth = 0;
         juce::Point<int> size;
+        ::Window window = 0;
     };
 
     /** The most deeply nested window below `window` on the X display that is
@@ -96,7 +99,7 @@ namespace
         {
             XWindowAttributes attributes {};
             if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.width > 1 && depth + 1 > deepest.depth)
-                deepest = { depth + 1, { attributes.width, attributes.height } };
+                deepest = { depth + 1, { attributes.width, attributes.height }, children[i] };
 
             if (const auto below = deepestWindowBelow (display, children[i], depth + 1); below.depth > deepest.depth)
                 deepest = below;
@@ -117,6 +120,43 @@ namespace
         const auto size = deepestWindowBelow (display, reinterpret_cast<::Window> (hostWindow.getNativeHandle())).size;
         XCloseDisplay (display);
         return size;
+    }
+
+    /** Where the plug-in's window inside the host's shows anything but
+        black, in that window's pixels; empty when nothing is drawn. */
+    juce::Rectangle<int> drawnPartOfPluginWindow (const juce::ComponentPeer& hostWindow)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return {};
+
+        juce::Rectangle<int> drawn;
+        const auto plugin = deepestWindowBelow (display, reinterpret_cast<::Window> (hostWindow.getNativeHandle()));
+        if (auto* image = plugin.window != 0 ? XGetImage (display, plugin.window, 0, 0, (unsigned int) plugin.size.x,
+                                                          (unsigned int) plugin.size.y, AllPlanes, ZPixmap)
+                                             : nullptr)
+        {
+            int left = plugin.size.x, top = plugin.size.y, right = -1, bottom = -1;
+            for (int y = 0; y < plugin.size.y; ++y)
+                for (int x = 0; x < plugin.size.x; ++x)
+                {
+                    const auto pixel = XGetPixel (image, x, y);
+                    if (((pixel >> 16) & 0xff) > 8 || ((pixel >> 8) & 0xff) > 8 || (pixel & 0xff) > 8)
+                    {
+                        left = std::min (left, x);
+                        right = std::max (right, x);
+                        top = std::min (top, y);
+                        bottom = std::max (bottom, y);
+                    }
+                }
+
+            if (right >= left)
+                drawn = { left, top, right - left + 1, bottom - top + 1 };
+            XDestroyImage (image);
+        }
+
+        XCloseDisplay (display);
+        return drawn;
     }
 
     class HostEditorTest : public ::testing::TestWithParam<EditorCase>
@@ -242,6 +282,36 @@ TEST (HostEditorInLv2, FillsTheWindowTheHostGivesWhenItDiffersFromTheScale)
 
     EXPECT_EQ (hostWindow.getBounds().getBottomRight().toString(), "750, 313") << "the host's window";
     EXPECT_EQ (pluginWindowSize (*peer).toString(), "750, 313") << "the plug-in's window inside it";
+}
+
+TEST (HostEditorInLv2, AWindowTheHostKeepsLargerShowsTheEditorAtItsScaleCentred)
+{
+    // An LV2 host's GTK window grows for a larger editor but keeps its size
+    // when the GUI scale is made smaller (150 %, then 100 %), and gives that
+    // size to the plug-in's window again.
+    writeGuiScaleSetting (100);
+
+    juce::String error;
+    auto plugin = loadQuorlin (PluginFormatKind::lv2, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    ShownEditor shown (*plugin);
+    ASSERT_NE (shown.editor, nullptr);
+    auto& hostWindow = *shown.editor;
+    hostWindow.setSize (900, 375);
+    const auto* peer = hostWindow.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto expected = juce::Rectangle<int> (150, 62, 600, 250);
+    const auto centred = [&] {
+        const auto drawn = drawnPartOfPluginWindow (*peer);
+        return std::abs (drawn.getX() - expected.getX()) <= 1 && std::abs (drawn.getY() - expected.getY()) <= 1
+               && std::abs (drawn.getWidth() - expected.getWidth()) <= 1 && std::abs (drawn.getHeight() - expected.getHeight()) <= 1;
+    };
+    hvk::test::pumpMessagesUntil ([&] { return pluginWindowSize (*peer).toString() == "900, 375" && centred(); }, hostWaitMilliseconds);
+
+    EXPECT_EQ (pluginWindowSize (*peer).toString(), "900, 375") << "the plug-in's window takes the host's size";
+    EXPECT_TRUE (centred()) << "drawn at " << drawnPartOfPluginWindow (*peer).toString() << ", not " << expected.toString();
 }
 
 INSTANTIATE_TEST_SUITE_P (FormatsAndScales, HostEditorTest,
