@@ -29,6 +29,28 @@ namespace hvk::platform
                        attributes.width, attributes.height };
             return true;
         }
+
+        /** Whether the window is a top-level window that a window manager
+            looks after (it carries WM_STATE). */
+        bool isManagedTopLevel (::Display* display, ::Window window)
+        {
+            auto* x11 = juce::X11Symbols::getInstance();
+            const auto wmState = x11->xInternAtom (display, "WM_STATE", True);
+            if (wmState == None)
+                return false;
+
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (x11->xGetWindowProperty (display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &remaining, &data) != Success)
+                return false;
+
+            if (data != nullptr)
+                x11->xFree (data);
+
+            return type != None;
+        }
     } // namespace
 
     juce::Rectangle<int> windowVisibleArea (const juce::Component& component)
@@ -53,9 +75,12 @@ namespace hvk::platform
         auto shown = bounds.withZeroOrigin();
         juce::Point<int> origin;
 
-        // Deep embeddings are a handful of windows; the limit only guards
-        // against a server that answers in a loop.
-        for (int depth = 0; depth < 64 && parent != 0 && parent != root; ++depth)
+        // Up to the host's top-level window: the window manager's frame
+        // around it belongs to another program, which may remove it at any
+        // moment (an X error for a window gone ends a host whose toolkit
+        // does not expect it). Deep embeddings are a handful of windows; the
+        // limit only guards against a server that answers in a loop.
+        for (int depth = 0; depth < 64 && parent != 0 && parent != root && ! isManagedTopLevel (display, window); ++depth)
         {
             origin += bounds.getPosition();
             window = parent;
