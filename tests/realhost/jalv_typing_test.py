@@ -8,7 +8,10 @@ Typing must reach every field of the editor: the save sheet's name typed at
 once, then each field of FIELDS opened as a user opens it, typed into and
 closed with Return, and opened again, typed into and left with Escape. The
 checks read the preset and settings files the plug-in writes, so they do not
-depend on what the host reports.
+depend on what the host reports. Before those, the keys that follow a field's
+closing must reach the editor: Ctrl+Z right after a value pop-up closes takes
+the typed value back, and Return and Space after Tab in the preset name
+change no parameter.
 
 Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
 (host: jalv.gtk3, the default, or jalv.qt5; jalv.qt5 embeds the editor
@@ -522,14 +525,15 @@ def parameter_values(path):
     return values
 
 
-def keys_after_closing(session, editor, presets_folder, reference):
+def keys_after_closing(session, editor, presets_folder):
     """The keyboard goes back to the editor when a field closes: Ctrl+Z
     pressed right after a value pop-up closed with Return (no click in
     between) takes the typed value back; and Tab in the preset name keeps
     the name without leaving an unseen focus behind, so the Return and
     Space that follow change no parameter (the listen switch, a button).
-    `reference` is a preset saved just before, holding the values in force."""
-    before = parameter_values(reference)
+    The values in force come from a preset saved first."""
+    editor.settled_look()
+    before = parameter_values(editor.save_preset("before the closing keys", presets_folder))
     editor.settled_look()
     editor.open_for_typing(GAIN_KNOB, 2)
     session.type_and_return("-7")
@@ -581,7 +585,7 @@ def main():
 
         # Keys right after a field closes reach the editor, and Tab leaves
         # no unseen focus.
-        keys_after_closing(session, editor, presets, first)
+        keys_after_closing(session, editor, presets)
 
         type_into_every_field(session, editor, presets)
         return 0
