@@ -126,6 +126,11 @@ void GlobalSettingsPane::buildChildren()
     websiteButton.setButtonText ("Havelund website..");
     websiteButton.addListener (this);
 
+    // The buttons draw no focus: focused by a click or Tab, they would take
+    // the next Return unseen ("view manual.." from the redraw-rate box).
+    for (auto* button : std::initializer_list<juce::Button*> { &tooltipsToggle, &updateButton, &manualButton, &websiteButton })
+        button->setWantsKeyboardFocus (false);
+
     const auto setUpNumberBox = [this] (juce::ComboBox& box, const juce::String& tip, const juce::String& nothingSelected,
                                         const juce::StringArray& items) {
         box.setTooltip (tip);

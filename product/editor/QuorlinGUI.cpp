@@ -166,6 +166,9 @@ void QuorlinGUI::buildChildren()
 
     settingsButton.setButtonText ({});
     settingsButton.setTooltip (settingsTip);
+    // Like every button here it draws no focus, so it takes none: Return
+    // and Space never press it unseen.
+    settingsButton.setWantsKeyboardFocus (false);
     settingsButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00ffffff));
     settingsButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x004444ff));
 

@@ -24,6 +24,10 @@ VST3: the LV2's parameters are LV2 properties, and Ardour takes no change of
 a property from a plug-in (README, "What it does not do on Linux"), so there
 the value check says so and passes.
 
+Then, as in jalv (jalv_typing_test.keys_after_closing), Ctrl+Z right after
+the gain pop-up closes must take the typed value back, and Return and Space
+after Tab in the preset name must change no parameter.
+
 Last, every field of the editor is typed into as in jalv
 (jalv_typing_test.type_into_every_field), checked in the files the plug-in
 writes.
@@ -40,7 +44,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from jalv_typing_test import (EditorDriver, Failure, GAIN_KNOB, MISSING_PROGRAM, Session, attribute,
-                              type_into_every_field, wait_for, check_scale_takes_effect)
+                              check_scale_takes_effect, keys_after_closing, type_into_every_field, wait_for)
 
 ARDOUR_LIBRARIES = "/usr/lib/ardour7"
 VST3_SCANNER = os.path.join(ARDOUR_LIBRARIES, "ardour-vst3-scanner")
@@ -396,6 +400,10 @@ def main():
         print("the enable switch follows clicks, Ctrl+Z and Ardour's bypass")
 
         check_host_follows_gain(session, editor, top, session_path, presets, plugin_type)
+
+        # Keys right after a field closes reach the editor, and Tab leaves
+        # no unseen focus (as in jalv).
+        keys_after_closing(session, editor, presets)
         type_into_every_field(session, editor, presets)
         # The gui scale shrinks as well as grows.
         check_scale_takes_effect(session, editor, presets)

@@ -8,7 +8,10 @@ Typing must reach every field of the editor: the save sheet's name typed at
 once, then each field of FIELDS opened as a user opens it, typed into and
 closed with Return, and opened again, typed into and left with Escape. The
 checks read the preset and settings files the plug-in writes, so they do not
-depend on what the host reports.
+depend on what the host reports. Before those, the keys that follow a field's
+closing must reach the editor: Ctrl+Z right after a value pop-up closes takes
+the typed value back, and Return and Space after Tab in the preset name
+change no parameter.
 
 Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
 (host: jalv.gtk3, the default, or jalv.qt5; jalv.qt5 embeds the editor
@@ -649,6 +652,57 @@ def check_editor_fits_window(session, editor, top):
               % (width, height, " at %s %%" % percent if percent else "", editor.width, editor.height))
 
 
+def parameter_values(path):
+    """Every parameter's value in a preset file: the params element's
+    switches and knobs and every band of the eq element."""
+    root = ElementTree.parse(path).getroot()
+    values = {}
+    for element in root.iter():
+        if element.tag == "params":
+            values.update({name: element.get(name) for name in ("bypass", "resolution", "gain", "listenmasked")})
+        elif element.tag == "eq":
+            values.update(element.attrib)
+    return values
+
+
+def keys_after_closing(session, editor, presets_folder):
+    """The keyboard goes back to the editor when a field closes: Ctrl+Z
+    pressed right after a value pop-up closed with Return (no click in
+    between) takes the typed value back; and Tab in the preset name keeps
+    the name without leaving an unseen focus behind, so the Return and
+    Space that follow change no parameter (the listen switch, a button).
+    The values in force come from a preset saved first."""
+    editor.settled_look()
+    before = parameter_values(editor.save_preset("before the closing keys", presets_folder))
+    editor.settled_look()
+    editor.open_for_typing(GAIN_KNOB, 2)
+    session.type_and_return("-7")
+    editor.settled_look()
+    session.run(["xdotool", "key", "ctrl+z"])
+    undone = editor.save_preset("undone after the pop-up", presets_folder)
+    if attribute(undone, "gain") != float(before["gain"]):
+        raise Failure("Ctrl+Z right after the gain pop-up closed left gain = %s (typed -7, before %s)"
+                      % (attribute(undone, "gain"), before["gain"]))
+    print("Ctrl+Z right after the pop-up took the typed gain back")
+
+    editor.settled_look()
+    editor.open_for_typing(PRESET_NAME, 2)
+    session.run(["xdotool", "type", "--delay", "40", "--", "tabbed"])
+    session.run(["xdotool", "key", "Tab"])
+    editor.settled_look()
+    # One Return: a second would switch back what the first switched.
+    session.run(["xdotool", "key", "Return", "space"])
+    try:
+        tabbed = editor.save_preset("tabbed", presets_folder, typed=False)
+    except Failure as failure:
+        raise Failure("the preset name left with Tab was not kept (%s)" % failure)
+    after = parameter_values(tabbed)
+    changed = {name: (value, after.get(name)) for name, value in before.items() if after.get(name) != value}
+    if changed:
+        raise Failure("Return and Space after Tab in the preset name changed parameters: %s" % changed)
+    print("Tab kept the preset name; the Return and Space after it changed no parameter")
+
+
 def main():
     bundle_folder, uri = os.path.abspath(sys.argv[1]), sys.argv[2]
     host = sys.argv[3] if len(sys.argv) > 3 else "jalv.gtk3"
@@ -668,6 +722,10 @@ def main():
 
         first = editor.save_preset("typed at once", presets)
         print("saved " + first)
+
+        # Keys right after a field closes reach the editor, and Tab leaves
+        # no unseen focus.
+        keys_after_closing(session, editor, presets)
 
         type_into_every_field(session, editor, presets)
         # The gui scale shrinks as well as grows; a window dragged to

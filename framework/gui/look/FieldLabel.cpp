@@ -17,6 +17,15 @@ namespace hvk
             return true;
         }
 
+        // Tab would move the keyboard on to a control that shows no focus,
+        // where the next Return or Space would press it unseen: it keeps the
+        // text as Return does instead, and the keyboard goes back to the editor.
+        if (key.isKeyCode (juce::KeyPress::tabKey))
+        {
+            textEditorReturnKeyPressed (*textEditor);
+            return true;
+        }
+
         return focusKeeper->forwardKey (key);
     }
 
@@ -33,6 +42,28 @@ namespace hvk
     void FieldLabel::editorAboutToBeHidden (juce::TextEditor* textEditor)
     {
         focusKeeper.reset();
+        handKeyboardBack (textEditor);
         juce::Label::editorAboutToBeHidden (textEditor);
+    }
+
+    void FieldLabel::handKeyboardBack (juce::TextEditor* textEditor)
+    {
+        // JUCE's text editor gives the keyboard away as it is deleted and
+        // hands it to no one, so keys would then reach only the window's
+        // top component, not the editor that answers undo and redo. Only
+        // a keyboard the field still holds is handed on: one the user
+        // moved elsewhere (a click into the host) stays where it went.
+        const auto fieldHasKeyboard = hasKeyboardFocus (false) || (textEditor != nullptr && textEditor->hasKeyboardFocus (true));
+        if (! fieldHasKeyboard)
+            return;
+
+        for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        {
+            if (parent->getWantsKeyboardFocus() && parent->isShowing())
+            {
+                parent->grabKeyboardFocus();
+                return;
+            }
+        }
     }
 } // namespace hvk

@@ -125,6 +125,8 @@ namespace hvk
         descriptionButton->setColour (juce::TextButton::textColourOffId, presetText);
         descriptionButton->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
         descriptionButton->onClick = [this] { showDescriptionEditor(); };
+        // It draws no focus: focused, it would take the next Return unseen.
+        descriptionButton->setWantsKeyboardFocus (false);
 
         infoLabel = std::make_unique<juce::Label> ("new label", "i");
         addAndMakeVisible (*infoLabel);

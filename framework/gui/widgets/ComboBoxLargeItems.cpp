@@ -19,6 +19,14 @@ namespace hvk
     ComboBoxLargeItems::ComboBoxLargeItems (const juce::String& name)
         : juce::ComboBox (name) {}
 
+    bool ComboBoxLargeItems::keyPressed (const juce::KeyPress& key)
+    {
+        if (key.isKeyCode (juce::KeyPress::returnKey))
+            return false;
+
+        return juce::ComboBox::keyPressed (key);
+    }
+
     juce::PopupMenu::Options ComboBoxLargeItems::getPopupOptions()
     {
         juce::Component* parent = findParentComponentOfClass<juce::AudioProcessorEditor>();

@@ -20,6 +20,11 @@ namespace hvk
             dismissed menu selects nothing. */
         void showPopup() override;
 
+        /** The box draws no focus, so Return, which would open the list of a
+            box the user cannot see focused, is left to the parents. The arrow
+            keys keep stepping through the items. */
+        bool keyPressed (const juce::KeyPress& key) override;
+
     private:
         /** The menu's options for this box: the box's screen area, the
             selected item kept visible, at least the box's width, items the

@@ -7,6 +7,10 @@ namespace hvk
     {
         setEdgeIndent (3);
         addListener (this);
+
+        // It draws no focus: focused by a click or Tab, it would take the
+        // next Return unseen. A click leaves the keys with the editor.
+        setWantsKeyboardFocus (false);
     }
 
     IconButtonVT::~IconButtonVT()

@@ -3,6 +3,7 @@
 #include "gui/look/FieldLabel.h"
 #include "gui/widgets/BorderlessPopup.h"
 #include "gui/widgets/PopupValueEditor.h"
+#include "gui/widgets/TextInputSheet.h"
 
 #include "support/FocusedWindow.h"
 
@@ -593,5 +594,250 @@ TEST_F (QuorlinGUITest, EveryTextEditedInPlaceIsAFieldThatKeepsTheKeyboard)
     {
         SCOPED_TRACE ((label->getParentComponent()->getName() + " / " + label->getName()).toStdString());
         EXPECT_NE (dynamic_cast<hvk::FieldLabel*> (label), nullptr);
+    }
+}
+
+namespace
+{
+    /** The first component of type T in `parent`'s tree, or null. */
+    template <typename T>
+    T* findInside (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<T*> (child))
+                return found;
+            if (auto* found = findInside<T> (*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /** What the editor holds that a key could change: every parameter and setting. */
+    juce::String everyValue (const juce::ValueTree& params, const juce::ValueTree& globals)
+    {
+        return params.toXmlString() + globals.toXmlString();
+    }
+
+    /** Whether anything opened: a modal component (a pop-up, a sheet, an
+        alert), a combo box's list or a pop-up menu. Dismisses the menus. */
+    bool anythingOpened (juce::Component& editor)
+    {
+        std::function<bool (juce::Component&)> comboOpen = [&] (juce::Component& parent) {
+            for (auto* child : parent.getChildren())
+                if (auto* box = dynamic_cast<juce::ComboBox*> (child); (box != nullptr && box->isPopupActive()) || comboOpen (*child))
+                    return true;
+            return false;
+        };
+
+        const auto modal = juce::Component::getNumCurrentlyModalComponents() > 0;
+        const auto menus = juce::PopupMenu::dismissAllActiveMenus();
+        return modal || menus || comboOpen (editor);
+    }
+} // namespace
+
+TEST_F (QuorlinGUITest, WhenAFieldClosesTheEditorsKeysWorkAtOnceAndNoUnseenFocusTakesReturnOrSpace)
+{
+    using hvk::test::pumpMessagesUntil;
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+    const juce::KeyPress tabKey (juce::KeyPress::tabKey);
+    const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+    const juce::KeyPress spaceKey (juce::KeyPress::spaceKey, {}, ' ');
+    const juce::KeyPress undoKey ('z', juce::ModifierKeys::ctrlModifier, 0);
+    const juce::KeyPress redoKey ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0);
+
+    hvk::PopupValueEditor::isApplicationInForeground = [] { return true; };
+    auto& e = editor();
+    auto& undoManager = processor->undoManager;
+    e.presetManager->setDialogOwner (&e);
+    int targetsOpened = 0;
+    e.settingsPane->openTarget = [&] (const juce::String&) { ++targetsOpened; return true; };
+
+    hvk::test::FocusedWindow window (*wrapper);
+    ASSERT_TRUE (window.isFocused());
+
+    const auto doubleClick = [&] (juce::Component& target) {
+        window.click (target);
+        window.click (target);
+    };
+    const auto popupOpen = [&] { return findInside<hvk::BorderlessPopup> (e) != nullptr; };
+    const auto labelOfBox = [] (juce::ComboBox& box) -> juce::Component& { return *findInside<juce::Label> (box); };
+    const auto eqGain1k = [this] { return processor->pluginData.getChildWithName (hvk::id::eq)[QuorlinIdentifiers::gain1k]; };
+    const auto showSettings = [&] {
+        if (! e.isShowingSettings())
+            e.showGlobalSettings();
+    };
+
+    // The 1 kHz band's dot: a double-click there opens its pop-up.
+    juce::Component bandDot;
+    bandDot.setInterceptsMouseClicks (false, false);
+    e.addAndMakeVisible (bandDot);
+    const auto dot = e.frequencyView.bandPoint (6).toInt() + e.frequencyView.getPosition();
+    bandDot.setBounds (dot.x - 1, dot.y - 1, 2, 2);
+
+    using Value = std::function<juce::var()>;
+    enum class Closes
+    {
+        keeping,
+        leaving,
+        no
+    };
+    struct Field
+    {
+        const char* name;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        const char* typed;
+        Value value;
+        std::function<juce::var (const juce::var& before)> kept;
+        Closes onReturn, onTab, onEscape;
+    };
+    const auto number = [] (double n) { return [n] (const juce::var&) { return juce::var (n); }; };
+
+    // The settings page's fields come last: the page, once shown, stays.
+    const Field fields[] = {
+        { "gain pop-up", [&] { doubleClick (e.gainKnob); }, popupOpen, "-3", [this] { return params()[hvk::id::gain]; }, number (-3.0),
+          Closes::keeping, Closes::keeping, Closes::leaving },
+        { "resolution pop-up", [&] { doubleClick (e.resolutionKnob); }, popupOpen, "40", [this] { return params()[QuorlinIdentifiers::resolution]; },
+          number (40.0), Closes::keeping, Closes::keeping, Closes::leaving },
+        { "band pop-up", [&] { doubleClick (bandDot); }, popupOpen, "7", eqGain1k, number (7.0), Closes::keeping, Closes::keeping, Closes::leaving },
+        { "preset name", [&] { doubleClick (*e.presetSection.nameLabel); }, [&] { return e.presetSection.nameLabel->isBeingEdited(); },
+          "renamed", [this] { return params()[hvk::id::progname]; }, [] (const juce::var&) { return juce::var ("renamed"); },
+          Closes::keeping, Closes::keeping, Closes::leaving },
+        // Return starts a new line here and Escape stays with the text; Tab
+        // closes it, and what is typed stays.
+        { "description", [&] { window.click (*e.presetSection.descriptionButton); }, [&] { return e.presetSection.getDescriptionCallout() != nullptr; },
+          "x", [this] { return params()[hvk::id::presetdesc]; }, [] (const juce::var& before) { return juce::var ("x" + before.toString()); },
+          Closes::no, Closes::keeping, Closes::no },
+        { "save sheet", [&] { e.presetManager->saveCurrentProgramFlow (&undoManager, "proposed"); },
+          [&] { return findInside<hvk::TextInputSheet> (e) != nullptr; }, "saved", [this] { return params()[hvk::id::progname]; },
+          [] (const juce::var&) { return juce::var ("saved"); }, Closes::keeping, Closes::no, Closes::leaving },
+        { "gui scale box", [&] { showSettings(); window.click (labelOfBox (e.settingsPane->guiScaleBox)); },
+          [&] { return e.settingsPane != nullptr && dynamic_cast<juce::Label&> (labelOfBox (e.settingsPane->guiScaleBox)).isBeingEdited(); },
+          "150", [this] { return globalParams()[hvk::id::guiscale]; }, number (150.0), Closes::keeping, Closes::keeping, Closes::leaving },
+        { "redraw rate box", [&] { showSettings(); window.click (labelOfBox (e.settingsPane->redrawRateBox)); },
+          [&] { return dynamic_cast<juce::Label&> (labelOfBox (e.settingsPane->redrawRateBox)).isBeingEdited(); },
+          "45", [this] { return globalParams()[hvk::id::guirate]; }, number (45.0), Closes::keeping, Closes::keeping, Closes::leaving },
+    };
+
+    struct Key
+    {
+        const char* name;
+        juce::KeyPress key;
+        Closes Field::*outcome;
+    };
+    const Key closingKeys[] = { { "Return", returnKey, &Field::onReturn }, { "Tab", tabKey, &Field::onTab }, { "Escape", escapeKey, &Field::onEscape } };
+
+    for (const auto& field : fields)
+    {
+        for (const auto& closing : closingKeys)
+        {
+            const auto outcome = field.*(closing.outcome);
+            if (outcome == Closes::no)
+                continue;
+
+            SCOPED_TRACE (juce::String (field.name) + ", closed with " + closing.name);
+
+            // A step before, which Ctrl+Z takes back when the field wrote nothing.
+            const bool listenBefore = params()[QuorlinIdentifiers::listenmasked];
+            params().setProperty (QuorlinIdentifiers::listenmasked, ! listenBefore, &undoManager);
+            undoManager.beginNewTransaction();
+            const auto before = field.value();
+
+            // Clicks closer together than the double-click time would join
+            // the last case's clicks on the same place.
+            hvk::test::pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 50);
+            field.open();
+            ASSERT_TRUE (pumpMessagesUntil (field.isOpen)) << "the field did not open";
+            ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyFocusedComponent() != nullptr
+                                                        && dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; }))
+                << "the field did not take the keyboard; it is with "
+                << (juce::Component::getCurrentlyFocusedComponent() != nullptr ? typeid (*juce::Component::getCurrentlyFocusedComponent()).name() : "nothing");
+            window.typeText (field.typed);
+            window.pressKey (closing.key);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return ! field.isOpen() && juce::Component::getNumCurrentlyModalComponents() == 0; }))
+                << "the field did not close";
+
+            const auto kept = field.kept (before);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return field.value() == (outcome == Closes::keeping ? kept : before); }))
+                << "holds " << field.value().toString() << " instead of " << (outcome == Closes::keeping ? kept : before).toString();
+
+            // Nothing unseen holds the keyboard: Return and Space change no
+            // value and open nothing.
+            const auto valuesAfterClosing = everyValue (params(), globalParams());
+            EXPECT_FALSE (window.pressKey (returnKey));
+            EXPECT_FALSE (window.pressKey (spaceKey));
+            hvk::test::pumpMessages (50);
+            EXPECT_EQ (everyValue (params(), globalParams()), valuesAfterClosing);
+            EXPECT_FALSE (anythingOpened (e));
+            EXPECT_EQ (targetsOpened, 0);
+
+            // Undo and redo reach the editor at once, with no click in between.
+            ASSERT_TRUE (window.pressKey (undoKey));
+            if (outcome == Closes::keeping)
+            {
+                EXPECT_TRUE (pumpMessagesUntil ([&] { return field.value() == before; })) << "undo left " << field.value().toString();
+                ASSERT_TRUE (window.pressKey (redoKey));
+                EXPECT_TRUE (pumpMessagesUntil ([&] { return field.value() == kept; })) << "redo left " << field.value().toString();
+                ASSERT_TRUE (window.pressKey (undoKey));
+                EXPECT_TRUE (pumpMessagesUntil ([&] { return field.value() == before; }));
+            }
+            else
+            {
+                EXPECT_EQ (static_cast<bool> (params()[QuorlinIdentifiers::listenmasked]), listenBefore);
+            }
+        }
+    }
+
+    hvk::PopupValueEditor::isApplicationInForeground = [] { return juce::Process::isForegroundProcess(); };
+}
+
+TEST_F (QuorlinGUITest, NoControlThatTakesTheKeyboardUnseenTakesReturnOrSpace)
+{
+    auto& e = editor();
+    int targetsOpened = 0;
+    e.settingsPane->openTarget = [&] (const juce::String&) { ++targetsOpened; return true; };
+    hvk::test::FocusedWindow window (*wrapper);
+    ASSERT_TRUE (window.isFocused());
+    e.showGlobalSettings();
+    prepareUndoAndRedo();
+
+    // Every component a click or Tab can give the keyboard to, the settings
+    // page's included; text editors show their caret and take typed keys.
+    std::vector<juce::Component*> takers;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& parent) {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->isShowing() && child->getWantsKeyboardFocus() && dynamic_cast<juce::TextEditor*> (child) == nullptr)
+                takers.push_back (child);
+            collect (*child);
+        }
+    };
+    collect (e);
+    ASSERT_FALSE (takers.empty());
+
+    for (auto* taker : takers)
+    {
+        SCOPED_TRACE ((juce::String (typeid (*taker).name()) + " \"" + taker->getName() + "\"").toStdString());
+        taker->grabKeyboardFocus();
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), taker);
+
+        const auto valuesBefore = everyValue (params(), globalParams());
+        for (const auto& key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ') })
+            window.pressKey (key);
+        hvk::test::pumpMessages (50);
+
+        EXPECT_EQ (everyValue (params(), globalParams()), valuesBefore);
+        EXPECT_FALSE (anythingOpened (e));
+        EXPECT_EQ (targetsOpened, 0);
+        EXPECT_TRUE (e.isShowingSettings());
+
+        // An alert or list opened by mistake goes, so the next case starts clean.
+        for (int i = juce::Component::getNumCurrentlyModalComponents(); --i >= 0;)
+            if (auto* modal = juce::Component::getCurrentlyModalComponent (i))
+                modal->exitModalState (0);
+        hvk::test::pumpMessagesUntil ([] { return juce::Component::getNumCurrentlyModalComponents() == 0; });
+        if (! e.isShowingSettings())
+            e.showGlobalSettings();
     }
 }
