@@ -24,6 +24,10 @@ VST3: the LV2's parameters are LV2 properties, and Ardour takes no change of
 a property from a plug-in (README, "What it does not do on Linux"), so there
 the value check says so and passes.
 
+A preset renamed in the editor and a typed description, no parameters but
+saved with the session, must mark it modified too, and Ctrl+Q must then ask;
+saved, quit and opened again, the session shows unmodified and holds both.
+
 Last, every field of the editor is typed into as in jalv
 (jalv_typing_test.type_into_every_field), checked in the files the plug-in
 writes.

@@ -10,6 +10,10 @@ closed with Return, and opened again, typed into and left with Escape. The
 checks read the preset and settings files the plug-in writes, so they do not
 depend on what the host reports.
 
+Before that, a preset renamed in the editor must tell jalv.gtk3 that the
+state changed, and be in the state jalv.gtk3 saves
+(check_renamed_preset_reaches_jalv).
+
 Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
 (host: jalv.gtk3, the default, or jalv.qt5; jalv.qt5 embeds the editor
 through suil's X11-in-Qt5 module, which loads only with libQt5X11Extras, and
