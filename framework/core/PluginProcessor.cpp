@@ -14,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 namespace hvk
 {
@@ -263,10 +264,15 @@ namespace hvk
         if (! mouseHeld && clockSeconds - lastGestureChangeSeconds >= gestureIdleSeconds)
             endOpenGestures (HostCallRoute::throughGate);
 
-        if (programChanged)
+        // One notice for whatever changed since the last tick. A changed
+        // text or setting is news that hosts save: VST3 wrappers turn it into
+        // setDirty, LV2 wrappers into state:StateChanged.
+        if (programChanged || nonParameterStateChanged)
         {
-            programChanged = false;
-            notifyHostDisplay (ChangeDetails().withProgramChanged (true));
+            const auto details = ChangeDetails()
+                                     .withProgramChanged (std::exchange (programChanged, false))
+                                     .withNonParameterStateChanged (std::exchange (nonParameterStateChanged, false));
+            notifyHostDisplay (details);
         }
     }
 

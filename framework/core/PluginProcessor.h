@@ -386,8 +386,22 @@ namespace hvk
         /** Lays the parameters' newest values over a state, where they differ. */
         void layHostValuesOver (juce::ValueTree& state) const;
 
+        /** Removes the bound host parameters' values from a state: what is
+            left is the state that only the plug-in can tell the host of. */
+        void removeHostParameterValues (juce::ValueTree& state) const;
+
+        /** Compares the saved form with the one seen before, outside the host
+            parameters, and queues news of a difference for the host, unless
+            a restore made it. Message thread (the constructing thread on
+            activation). */
+        void followNonParameterState (const juce::ValueTree& savedForm);
+
         void refreshSnapshot();
         void markSnapshotStale();
+
+        /** A host's restore has reached the live tree (message thread, or the
+            constructing thread): see stateRestored. */
+        void markRestored();
         void applyRuntimeProperties();
         void sendQueuedNotifications();
         void tellHost (int index, float normalised);
@@ -458,6 +472,19 @@ namespace hvk
 
         std::atomic<float> guiRateSetting { 30.0f };
         std::atomic<bool> snapshotStale { true };
+
+        /** The saved form without the host parameters' values, as the host
+            last had it or was told of it: a host has no other way to learn
+            that a text or a setting of the state changed. Message thread. */
+        juce::ValueTree lastNonParameterState;
+
+        /** A host's restore has been merged since the saved form was last
+            compared: the difference is the host's own, not news for it. */
+        bool stateRestored = false; ///< message thread
+
+        /** The state outside the host parameters changed: the next tick tells
+            the host, so that it offers to save it. Message thread. */
+        bool nonParameterStateChanged = false;
 
         /** Runtime values of the last prepare on a host thread, for the message thread's tree. */
         std::atomic<double> preparedSampleRate { 0.0 };

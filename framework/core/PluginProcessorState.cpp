@@ -13,6 +13,7 @@
 #include <limits>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 namespace hvk
 {
@@ -110,6 +111,36 @@ namespace hvk
         }
     }
 
+    void PluginProcessor::removeHostParameterValues (juce::ValueTree& state) const
+    {
+        for (size_t i = 0; i < hostParams.size() && i < hostParamPaths.size(); ++i)
+        {
+            const auto* param = hostParams[i];
+            if (hostParamPaths[i].empty() || param->owner == nullptr)
+                continue;
+
+            auto node = findNodeByPath (hostParamPaths[i], state);
+            if (node.isValid())
+                node.removeProperty (param->id, nullptr);
+        }
+    }
+
+    void PluginProcessor::followNonParameterState (const juce::ValueTree& savedForm)
+    {
+        auto current = savedForm.createCopy();
+        removeHostParameterValues (current);
+
+        // A restore brings the host's own state: news of it would mark a
+        // session that has just opened as modified. Whatever was waiting to
+        // be told is gone with the state it changed.
+        if (std::exchange (stateRestored, false))
+            nonParameterStateChanged = false;
+        else if (lastNonParameterState.isValid() && ! current.isEquivalentTo (lastNonParameterState))
+            nonParameterStateChanged = true;
+
+        lastNonParameterState = current;
+    }
+
     void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         if (callerOwnsLiveTree())
@@ -205,6 +236,7 @@ namespace hvk
 
         mergeIntoLiveTree (pending.state);
         undoManager.clearUndoHistory();
+        markRestored();
 
         for (auto& [param, value] : newerHostValues)
         {
@@ -227,7 +259,18 @@ namespace hvk
     void PluginProcessor::refreshSnapshot()
     {
         snapshotStale.store (false, std::memory_order_release);
-        stateHandover.publishSnapshot (makeSavedForm());
+        auto savedForm = makeSavedForm();
+        followNonParameterState (savedForm);
+        stateHandover.publishSnapshot (savedForm);
+    }
+
+    void PluginProcessor::markRestored()
+    {
+        stateRestored = true;
+
+        // A state equal to the live one changes nothing in the tree: the
+        // next comparison must still take it as the host's.
+        markSnapshotStale();
     }
 
     void PluginProcessor::markSnapshotStale()
@@ -272,6 +315,7 @@ namespace hvk
         else
         {
             undoManager.clearUndoHistory();
+            markRestored();
         }
 
         return juce::Result::ok();

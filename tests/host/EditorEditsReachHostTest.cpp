@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -26,6 +27,8 @@ namespace
     const Point undoButton { 433.0f, 14.0f };
     const Point redoButton { 453.0f, 14.0f };
     const Point nextPresetButton { 409.0f, 14.0f };
+    const Point presetName { 258.9f, 14.4f };
+    const Point descriptionButton { 207.0f, 14.0f }; ///< the preset bar's "i"
     const juce::Rectangle<float> redoButtonArea { 443.0f, 4.0f, 20.0f, 20.0f };
     const Point clearSpot { 37.0f, 240.0f }; ///< under the knobs: nothing there shows a hover
 
@@ -321,6 +324,95 @@ TEST (EditorEditsReachHostLv2, AnEditInTheEditorTellsTheHostThatTheStateChanged)
     EXPECT_GE (counter.changes.load(), 1) << "the host did not hear that the state changed";
     plugin->removeListener (&counter);
     plugin->releaseResources();
+}
+
+namespace
+{
+    /** Whether the plug-in's own state inside what the host saves holds
+        `text`: the VST3 host keeps it as the base64 component state of its
+        XML, the LV2 host as a quoted base64 string after its "StateString"
+        key. The plug-in writes its state as XML text. */
+    bool hostSavedStateHolds (juce::AudioPluginInstance& plugin, PluginFormatKind kind, const juce::String& text)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        juce::String encoded;
+
+        if (kind == PluginFormatKind::vst3)
+        {
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            if (const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr)
+                encoded = component->getAllSubText();
+        }
+        else
+        {
+            const auto turtle = hostState.toString();
+            const auto open = turtle.indexOfChar (std::max (0, turtle.indexOf ("StateString")), '"');
+            encoded = open >= 0 ? turtle.substring (open + 1, turtle.indexOfChar (open + 1, '"')) : juce::String();
+        }
+
+        juce::MemoryBlock own;
+        return own.fromBase64Encoding (encoded) && own.toString().contains (text);
+    }
+} // namespace
+
+// The preset's name and description are no parameters, yet the host must
+// save them: typed into the editor, they tell the host that the state
+// changed (Ardour then marks its session modified). A state the host
+// restores is its own and no such news: the session it has just opened
+// must not show modified.
+TEST_P (EditorEditsReachHostTest, TextsTypedInTheEditorTellTheHostThatTheStateChangedAndARestoreDoesNot)
+{
+    juce::MemoryBlock opened;
+    plugin->getStateInformation (opened);
+
+    StateChangeCounter counter;
+    plugin->addListener (&counter);
+
+    const std::vector<std::pair<const char*, std::function<void (HostedEditorInput&)>>> edits {
+        { "preset name", [] (auto& in) {
+             in.click (presetName, 2);
+             EXPECT_TRUE (in.typeAndReturn ("renamed")) << "the keyboard never went to the plug-in's window";
+         } },
+        // The description keeps Return as a new line and closes with a click outside.
+        { "description", [] (auto& in) {
+             in.click (descriptionButton);
+             EXPECT_TRUE (in.typeAndReturn ("described")) << "the keyboard never went to the plug-in's window";
+             in.click (clearSpot);
+         } },
+    };
+
+    {
+        ShownEditor shown (*plugin);
+        ASSERT_NE (shown.editor, nullptr);
+        HostedEditorInput input (*shown.editor);
+        ASSERT_TRUE (input.isReady()) << input.describe();
+
+        for (const auto& [what, edit] : edits)
+        {
+            SCOPED_TRACE (what);
+            counter.changes = 0;
+            edit (input);
+            EXPECT_TRUE (settleUntil (*plugin, blockSize, [&] { return counter.changes.load() > 0; }))
+                << "the host did not hear that the state changed";
+        }
+
+        EXPECT_TRUE (settleUntil (*plugin, blockSize, [&] { return hostSavedStateHolds (*plugin, GetParam(), "described"); }))
+            << "the typed description is not in the state the host saves";
+        EXPECT_TRUE (hostSavedStateHolds (*plugin, GetParam(), "progname=\"renamed\""))
+            << "the typed name is not in the state the host saves";
+    }
+
+    counter.changes = 0;
+    plugin->setStateInformation (opened.getData(), (int) opened.getSize());
+    EXPECT_TRUE (settleUntil (*plugin, blockSize, [&] { return hostSavedStateHolds (*plugin, GetParam(), "progname=\"Init\""); }))
+        << "the restore did not bring the name back";
+    // News of the restore would come with the plug-in's next ticks.
+    for (int i = 0; i < 4; ++i)
+        settle (*plugin, blockSize);
+    EXPECT_EQ (counter.changes.load(), 0) << "the host's own restore came back as a change of state";
+
+    plugin->removeListener (&counter);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, EditorEditsReachHostTest,

@@ -27,6 +27,9 @@ the value check says so and passes.
 Then, as in jalv (jalv_typing_test.keys_after_closing), Ctrl+Z right after
 the gain pop-up closes must take the typed value back, and Return and Space
 after Tab in the preset name must change no parameter.
+A preset renamed in the editor and a typed description, no parameters but
+saved with the session, must mark it modified too, and Ctrl+Q must then ask;
+saved, quit and opened again, the session shows unmodified and holds both.
 
 Last, every field of the editor is typed into as in jalv
 (jalv_typing_test.type_into_every_field), checked in the files the plug-in
@@ -45,6 +48,7 @@ import xml.etree.ElementTree as ElementTree
 
 from jalv_typing_test import (EditorDriver, Failure, GAIN_KNOB, MISSING_PROGRAM, Session, attribute,
                               check_scale_takes_effect, keys_after_closing, type_into_every_field, wait_for)
+from jalv_typing_test import CLEAR_SPOT, DESCRIPTION_BUTTON, PRESET_NAME, text_attribute
 
 ARDOUR_LIBRARIES = "/usr/lib/ardour7"
 VST3_SCANNER = os.path.join(ARDOUR_LIBRARIES, "ardour-vst3-scanner")
@@ -370,6 +374,74 @@ def check_host_gain(session, top, session_path, plugin_type, what, decibels):
     print("Ardour's Master Gain follows the %s gain of %g dB" % (what, decibels))
 
 
+# A preset name and a description typed into the editor: no parameters of
+# Ardour's, but saved with the session.
+RENAMED_PRESET = "lostname"
+KEPT_DESCRIPTION = "kept description"
+
+
+def check_texts_mark_session_modified(session, editor, top, session_path, presets):
+    """A preset renamed in the editor, and a description typed into it, mark
+    Ardour's session modified, so Ctrl+Q asks before it quits instead of
+    losing them. Saved, quit and opened again, the session shows unmodified
+    (Ardour's own restore is no change) and holds both. Returns the new
+    plug-in window and its driver."""
+    ardour = [process for process in session.processes if process.args[0] == "ardour"][-1]
+
+    session.save_in_host(session_path, top)
+    if session.session_modified():
+        raise Failure("Ardour's session shows modified right after saving")
+    editor.open_for_typing(PRESET_NAME, 2)
+    session.type_and_return(RENAMED_PRESET)
+    wait_for("Ardour to show its session modified by the renamed preset", session.session_modified, timeout=10)
+    print("the renamed preset marks Ardour's session modified")
+
+    session.activate(session.main_window())
+    session.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"])
+
+    def question():
+        if ardour.poll() is not None:
+            raise Failure("Ctrl+Q quit Ardour without asking, losing the renamed preset")
+        return session.find_window("^Unsaved Session$")
+
+    wait_for("Ardour to ask before quitting", question)
+    # Escape answers "Don't quit".
+    session.run(["xdotool", "key", "Escape"])
+    wait_for("Ardour's question to close", lambda: session.find_window("^Unsaved Session$") is None)
+    if ardour.poll() is not None:
+        raise Failure("Ardour quit although told not to")
+    print("Ctrl+Q asks before quitting")
+
+    session.save_in_host(session_path, top)
+    editor.open_for_typing(DESCRIPTION_BUTTON)
+    session.run(["xdotool", "type", "--delay", "40", "--", KEPT_DESCRIPTION])
+    session.click(*editor.at(CLEAR_SPOT))
+    wait_for("Ardour to show its session modified by the typed description", session.session_modified, timeout=10)
+    print("the typed description marks Ardour's session modified")
+
+    session.save_in_host(session_path, top)
+    session.activate(session.main_window())
+    session.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"])
+
+    def quit_without_question():
+        if session.find_window("^Unsaved Session$") is not None:
+            raise Failure("Ardour asks about saving a session it has just saved")
+        return ardour.poll() is not None
+
+    wait_for("Ardour to quit a saved session", quit_without_question)
+    top = session.start_ardour(session_path)
+    editor = ArdourEditorDriver(session, top)
+    time.sleep(SETTLE)
+    if session.session_modified():
+        raise Failure("the session shows modified as soon as it is opened again")
+    # Proposed by the save sheet: the preset's own name.
+    saved = editor.save_preset(RENAMED_PRESET, presets, typed=False)
+    if KEPT_DESCRIPTION not in (text_attribute(saved, "presetdesc") or ""):
+        raise Failure("the typed description did not come back with the session")
+    print("the session opened again shows unmodified, with the renamed preset and its description")
+    return top, editor
+
+
 def main():
     bundle_folder, plugin_id = os.path.abspath(sys.argv[1]), sys.argv[2]
     plugin_type = sys.argv[3] if len(sys.argv) > 3 else "LV2"
@@ -404,6 +476,9 @@ def main():
         # Keys right after a field closes reach the editor, and Tab leaves
         # no unseen focus (as in jalv).
         keys_after_closing(session, editor, presets)
+
+        # Texts that are no parameters must still reach Ardour's session.
+        top, editor = check_texts_mark_session_modified(session, editor, top, session_path, presets)
         type_into_every_field(session, editor, presets)
         # The gui scale shrinks as well as grows.
         check_scale_takes_effect(session, editor, presets)

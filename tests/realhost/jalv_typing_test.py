@@ -11,7 +11,9 @@ checks read the preset and settings files the plug-in writes, so they do not
 depend on what the host reports. Before those, the keys that follow a field's
 closing must reach the editor: Ctrl+Z right after a value pop-up closes takes
 the typed value back, and Return and Space after Tab in the preset name
-change no parameter.
+change no parameter; and a preset renamed in the editor must tell jalv.gtk3
+that the state changed, and be in the state jalv.gtk3 saves
+(check_renamed_preset_reaches_jalv).
 
 Usage: jalv_typing_test.py <folder holding Quorlin.lv2> <plug-in URI> [host]
 (host: jalv.gtk3, the default, or jalv.qt5; jalv.qt5 embeds the editor
@@ -144,7 +146,9 @@ class Session:
                                                  timeout=10).returncode == 0)
 
     def start_host(self):
-        host = self.start("jalv", [self.host, self.uri])
+        # --dump prints what the plug-in sends on its output port, line by
+        # line as it comes (see check_renamed_preset_reaches_jalv).
+        host = self.start("jalv", ["stdbuf", "-oL", self.host, "--dump", self.uri])
 
         def window_while_running():
             if host.poll() is not None:
@@ -702,11 +706,84 @@ def keys_after_closing(session, editor, presets_folder):
         raise Failure("Return and Space after Tab in the preset name changed parameters: %s" % changed)
     print("Tab kept the preset name; the Return and Space after it changed no parameter")
 
+# jalv 1.6 does nothing with a plug-in's state:StateChanged: it saves a state
+# only when asked (jalv.gtk3's File > Save, Ctrl+S; jalv.qt5 has no such
+# item). What the plug-in sends on its output port shows in jalv.gtk3's
+# --dump; jalv.qt5's shows none of it, not even the values the plug-in
+# announces as it starts.
+STATE_CHANGED = "<http://lv2plug.in/ns/ext/state#StateChanged>"
+RENAMED_PRESET = "lostname"
+
+# JUCE's base64 (MemoryBlock::toBase64Encoding): the byte count, a dot, then
+# six bits per character from this alphabet, lowest bits first.
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64_decode(text):
+    count, _, body = text.partition(".")
+    value = sum(JUCE_BASE64.index(c) << (6 * i) for i, c in enumerate(body))
+    return value.to_bytes(int(count), "little") if body else b""
+
+
+def check_renamed_preset_reaches_jalv(session, editor, top):
+    """A preset renamed in the editor changes no parameter, yet the plug-in
+    tells its host that its state changed; and the state jalv.gtk3 saves
+    holds the new name."""
+    if session.host != "jalv.gtk3":
+        print("%s shows nothing the plug-in sends: the renamed preset is not looked for" % session.host)
+        return
+    log = os.path.join(session.home, "jalv.log")
+
+    def told():
+        with open(log, encoding="utf-8", errors="replace") as f:
+            return f.read().count(STATE_CHANGED)
+
+    # What the steps before sent has arrived once the count stays put.
+    last = [None]
+
+    def quiet():
+        now = told()
+        settled = now == last[0]
+        last[0] = now
+        return (now,) if settled else None
+
+    before = wait_for("jalv's dump to settle", quiet, interval=0.5)[0]
+    editor.open_for_typing(PRESET_NAME, 2)
+    session.type_and_return(RENAMED_PRESET)
+    wait_for("the plug-in to tell jalv that its state changed", lambda: told() > before, timeout=10)
+    print("the renamed preset sends jalv state:StateChanged")
+
+    folder = os.path.join(session.home, "saved-state")
+    session.activate(top)
+    session.run(["xdotool", "key", "--clearmodifiers", "ctrl+s"])
+    dialog = wait_for("jalv's Save State dialog", lambda: session.find_window("^Save State$"))
+    session.activate(dialog)
+    session.run(["xdotool", "type", "--delay", "40", "--", folder])
+    state_file = os.path.join(folder, "state.ttl")
+    # The name field completes what is typed, and a Return that comes while
+    # it does is spent on that: pressed again, as a user would.
+    for attempt in range(3):
+        session.run(["xdotool", "key", "Return"])
+        try:
+            wait_for("jalv to save its state", lambda: os.path.isfile(state_file) and os.path.getsize(state_file) > 0,
+                     timeout=5)
+            break
+        except Failure:
+            if attempt == 2:
+                raise
+    with open(state_file, encoding="utf-8") as f:
+        match = re.search(r'StateString>\s*"([^"]*)"', f.read())
+    saved = juce_base64_decode(match.group(1)).decode("utf-8", "replace") if match else ""
+    if 'progname="%s"' % RENAMED_PRESET not in saved:
+        raise Failure("the state jalv saved does not hold the renamed preset")
+    wait_for("the Save State dialog to close", lambda: session.find_window("^Save State$") is None)
+    print("the state jalv saved holds the renamed preset")
+
 
 def main():
     bundle_folder, uri = os.path.abspath(sys.argv[1]), sys.argv[2]
     host = sys.argv[3] if len(sys.argv) > 3 else "jalv.gtk3"
-    for tool in ("Xvfb", "openbox", "jackd", "jack_lsp", host, "xdotool", "xwininfo", "xprop", "xwd"):
+    for tool in ("Xvfb", "openbox", "jackd", "jack_lsp", host, "stdbuf", "xdotool", "xwininfo", "xprop", "xwd"):
         if shutil.which(tool) is None:
             print("missing program: " + tool)
             return MISSING_PROGRAM
@@ -727,6 +804,8 @@ def main():
         # no unseen focus.
         keys_after_closing(session, editor, presets)
 
+        # A text that is no parameter must still reach the host's state.
+        check_renamed_preset_reaches_jalv(session, editor, top)
         type_into_every_field(session, editor, presets)
         # The gui scale shrinks as well as grows; a window dragged to
         # another shape shows the whole editor (jalv.gtk3's window does not
