@@ -62,8 +62,8 @@ namespace hvk
         mutable std::mutex lock;
         std::unique_ptr<Fontconfig> fontconfig; ///< null until first needed
         bool fontconfigTried = false;
-        std::vector<Entry> entries;                  ///< in the order found; a character goes to the first that has it
-        std::unordered_set<juce::uint64> unfound;    ///< (character, weight) searched for in vain
+        std::vector<Entry> entries;               ///< in the order found; a character goes to the first that has it
+        std::unordered_set<juce::uint64> unfound; ///< (character, weight) searched for in vain
         int numFaces = 0;
         int numSearches = 0;
 
