@@ -44,7 +44,7 @@ TEST (SystemFallbackFaces, ThousandsOfDistinctCharactersStayWithinTheLimitsAndSe
     for (juce::juce_wchar c = 0; c < 3000; ++c)
         characters.addArray ({ 0xE000 + c, 0x50000 + c }); // private use, unassigned
     for (juce::juce_wchar c = 0; c < 3000; ++c)
-        characters.add (0x4E00 + c); // CJK ideographs
+        characters.add (0x4E00 + c);                   // CJK ideographs
     for (juce::juce_wchar c = 0x0370; c < 0x2C00; ++c) // Greek to Glagolitic: many scripts
         characters.add (c);
 
