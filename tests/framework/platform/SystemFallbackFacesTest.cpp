@@ -38,14 +38,15 @@ TEST (SystemFallbackFaces, OneSearchFindsAFaceThatServesTheCharacterAndItsScript
 
 TEST (SystemFallbackFaces, ThousandsOfDistinctCharactersStayWithinTheLimitsAndSearchOnlyOnce)
 {
-    // Those no font holds first: they must not use up the searches that
-    // the ideographs after them need.
+    // Private use and unassigned characters, which no font holds, come
+    // first: they must not use up the searches that the CJK ideographs after
+    // them need; then the scripts from Greek to Glagolitic.
     juce::Array<juce::juce_wchar> characters;
     for (juce::juce_wchar c = 0; c < 3000; ++c)
-        characters.addArray ({ 0xE000 + c, 0x50000 + c }); // private use, unassigned
+        characters.addArray ({ 0xE000 + c, 0x50000 + c });
     for (juce::juce_wchar c = 0; c < 3000; ++c)
-        characters.add (0x4E00 + c);                   // CJK ideographs
-    for (juce::juce_wchar c = 0x0370; c < 0x2C00; ++c) // Greek to Glagolitic: many scripts
+        characters.add (0x4E00 + c);
+    for (juce::juce_wchar c = 0x0370; c < 0x2C00; ++c)
         characters.add (c);
 
     const auto ideographInstalled = testsupport::installedFontFileFor (ideograph).isNotEmpty();
