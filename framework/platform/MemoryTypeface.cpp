@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,14 @@ namespace hvk
         {
             if (FT_Select_Charmap (face, ft_encoding_unicode) != 0 && face->num_charmaps > 0)
                 FT_Set_Charmap (face, face->charmaps[0]);
+
+            // Whether the face has a character is asked for every character
+            // of every text the editor lays out: a bit per character of the
+            // basic plane answers faster than the font's own table.
+            FT_UInt glyph = 0;
+            for (auto character = FT_Get_First_Char (face, &glyph); glyph != 0; character = FT_Get_Next_Char (face, character, &glyph))
+                if (character < basicPlane.size())
+                    basicPlane.set (character);
 
             if ((face->face_flags & FT_FACE_FLAG_KERNING) != 0)
                 readKerning();
@@ -134,6 +143,7 @@ namespace hvk
         FT_Library library = nullptr;
         FT_Face face = nullptr;
 
+        std::bitset<0x10000> basicPlane; ///< the characters up to U+FFFF that the face maps to a glyph
         std::unordered_map<FT_UInt, std::vector<std::pair<FT_UInt, int>>> kerningByLeftGlyph; ///< font units
         std::unordered_map<FT_UInt, std::vector<juce::juce_wchar>> charactersOfGlyph;
     };
@@ -264,6 +274,9 @@ namespace hvk
 
     bool MemoryTypeface::hasGlyphFor (juce::juce_wchar character) const noexcept
     {
+        if ((std::size_t) character < face->basicPlane.size())
+            return face->basicPlane[(std::size_t) character];
+
         return FT_Get_Char_Index (face->face, (FT_ULong) character) != 0;
     }
 
