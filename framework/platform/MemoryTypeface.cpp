@@ -143,7 +143,7 @@ namespace hvk
         FT_Library library = nullptr;
         FT_Face face = nullptr;
 
-        std::bitset<0x10000> basicPlane; ///< the characters up to U+FFFF that the face maps to a glyph
+        std::bitset<0x10000> basicPlane;                                                      ///< the characters up to U+FFFF that the face maps to a glyph
         std::unordered_map<FT_UInt, std::vector<std::pair<FT_UInt, int>>> kerningByLeftGlyph; ///< font units
         std::unordered_map<FT_UInt, std::vector<juce::juce_wchar>> charactersOfGlyph;
     };
