@@ -89,3 +89,7 @@ target_link_libraries(Quorlin
         PkgConfig::FFTW3F
         Boost::headers
         juce::juce_recommended_config_flags)
+
+if(TARGET PkgConfig::FONTCONFIG)
+    target_link_libraries(Quorlin PRIVATE PkgConfig::FONTCONFIG)
+endif()

@@ -18,6 +18,9 @@ packages=(
     libspeexdsp-dev libboost-dev libfftw3-dev libcairo2-dev libexpat1-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth poppler-utils valgrind
+    # A small CJK font (1.6 MB): the tests of the editor's fallback to
+    # installed fonts draw an ideograph with it, and skip where none is.
+    fonts-wqy-microhei
     python3 jalv libqt5x11extras5 ardour jackd2 openbox xdotool x11-utils x11-apps
     clang-format-14
 )

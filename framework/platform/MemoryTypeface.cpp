@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -29,8 +30,38 @@ namespace hvk
                 return;
             }
 
+            prepare();
+        }
+
+        Face (const juce::File& file, long faceIndex)
+        {
+            if (FT_Init_FreeType (&library) != 0)
+            {
+                library = nullptr;
+                return;
+            }
+
+            if (FT_New_Face (library, file.getFullPathName().toRawUTF8(), (FT_Long) faceIndex, &face) != 0)
+            {
+                face = nullptr;
+                return;
+            }
+
+            prepare();
+        }
+
+        void prepare()
+        {
             if (FT_Select_Charmap (face, ft_encoding_unicode) != 0 && face->num_charmaps > 0)
                 FT_Set_Charmap (face, face->charmaps[0]);
+
+            // Whether the face has a character is asked for every character
+            // of every text the editor lays out: a bit per character of the
+            // basic plane answers faster than the font's own table.
+            FT_UInt glyph = 0;
+            for (auto character = FT_Get_First_Char (face, &glyph); glyph != 0; character = FT_Get_Next_Char (face, character, &glyph))
+                if (character < basicPlane.size())
+                    basicPlane.set (character);
 
             if ((face->face_flags & FT_FACE_FLAG_KERNING) != 0)
                 readKerning();
@@ -103,12 +134,16 @@ namespace hvk
                 FT_Done_FreeType (library);
         }
 
-        bool isValid() const noexcept { return face != nullptr && face->ascender - face->descender > 0; }
+        bool isValid() const noexcept
+        {
+            return face != nullptr && face->ascender - face->descender > 0 && (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+        }
 
-        juce::MemoryBlock bytes; ///< FreeType reads the font from here for as long as the face lives
+        juce::MemoryBlock bytes; ///< FreeType reads a font from memory here for as long as the face lives; empty for a file
         FT_Library library = nullptr;
         FT_Face face = nullptr;
 
+        std::bitset<0x10000> basicPlane;                                                      ///< the characters up to U+FFFF that the face maps to a glyph
         std::unordered_map<FT_UInt, std::vector<std::pair<FT_UInt, int>>> kerningByLeftGlyph; ///< font units
         std::unordered_map<FT_UInt, std::vector<juce::juce_wchar>> charactersOfGlyph;
     };
@@ -201,12 +236,25 @@ namespace hvk
         }
     } // namespace
 
-    juce::Typeface::Ptr MemoryTypeface::create (const void* data, std::size_t size)
+    MemoryTypeface::Ptr MemoryTypeface::create (const void* data, std::size_t size)
     {
         if (data == nullptr || size == 0)
             return nullptr;
 
         auto face = std::make_unique<Face> (data, size);
+
+        if (! face->isValid())
+            return nullptr;
+
+        return new MemoryTypeface (std::move (face));
+    }
+
+    MemoryTypeface::Ptr MemoryTypeface::open (const juce::File& file, long faceIndex)
+    {
+        if (! file.existsAsFile() || faceIndex < 0)
+            return nullptr;
+
+        auto face = std::make_unique<Face> (file, faceIndex);
 
         if (! face->isValid())
             return nullptr;
@@ -223,6 +271,20 @@ namespace hvk
     }
 
     MemoryTypeface::~MemoryTypeface() = default;
+
+    bool MemoryTypeface::hasGlyphFor (juce::juce_wchar character) const noexcept
+    {
+        if ((std::size_t) character < face->basicPlane.size())
+            return face->basicPlane[(std::size_t) character];
+
+        return FT_Get_Char_Index (face->face, (FT_ULong) character) != 0;
+    }
+
+    float MemoryTypeface::getEmHeight() const noexcept
+    {
+        const auto* ft = face->face;
+        return (float) ft->units_per_EM / (float) (ft->ascender - ft->descender);
+    }
 
     bool MemoryTypeface::loadGlyphIfPossible (juce::juce_wchar character)
     {

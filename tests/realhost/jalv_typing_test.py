@@ -780,6 +780,50 @@ def check_renamed_preset_reaches_jalv(session, editor, top):
     print("the state jalv saved holds the renamed preset")
 
 
+# A preset whose name holds a CJK ideograph, which the editor's own typefaces
+# lack, loaded with the preset bar's next-preset arrow: the name must show the
+# ideograph, drawn from an installed font, not a blank gap.
+IDEOGRAPH = "\u4e2d"
+NEXT_PRESET_ARROW = (409.0, 14.0)          # the preset bar's down arrow
+PRESET_NAME_AREA = (215.0, 6.0, 170.0, 16.0)
+
+
+def ink(pixels, count):
+    """How much `count` pixels differ from their commonest colour, in pixels
+    of full difference."""
+    step = len(pixels) // count
+    colours = [pixels[i:i + 3] for i in range(0, step * count, step)]
+    counts = {}
+    for colour in colours:
+        counts[colour] = counts.get(colour, 0) + 1
+    background = max(counts, key=counts.get)
+    return sum(max(abs(a - b) for a, b in zip(colour, background)) for colour in colours) / 255.0
+
+
+def check_ideograph_in_preset_name(session, editor, preset_file):
+    if not session.output(["fc-list", ":charset=%x" % ord(IDEOGRAPH), "file"]).strip():
+        print("fc-list finds no installed font that holds U+4E2D: the ideograph in the preset name is not checked")
+        return
+    folder, name = os.path.split(os.path.splitext(preset_file)[0])
+    # Sorts right after the preset loaded now.
+    shutil.copyfile(preset_file, os.path.join(folder, name + " " + IDEOGRAPH + ".qrlnpreset"))
+    left, top, width, height = PRESET_NAME_AREA
+    area = (int(editor.x + left * editor.scale), int(editor.y + top * editor.scale),
+            int(width * editor.scale), int(height * editor.scale))
+    before = session.region_pixels(*area)
+    session.click(*editor.at(NEXT_PRESET_ARROW))
+    wait_for("the preset with an ideograph in its name to show", lambda: session.region_pixels(*area) != before)
+    editor.settled_look()
+    # The ideograph covers more than a square of the text's height one pixel
+    # wide; a blank gap covers nothing.
+    added = ink(session.region_pixels(*area), area[2] * area[3]) - ink(before, area[2] * area[3])
+    text_height = 15.0 * editor.scale
+    if added < text_height:
+        raise Failure("the ideograph in the preset name \"%s %s\" is not drawn (it adds %.1f pixels of ink, "
+                      "less than %.1f)" % (name, IDEOGRAPH, added, text_height))
+    print("the ideograph in the preset name drawn (%.1f pixels of ink)" % added)
+
+
 def main():
     bundle_folder, uri = os.path.abspath(sys.argv[1]), sys.argv[2]
     host = sys.argv[3] if len(sys.argv) > 3 else "jalv.gtk3"
@@ -800,12 +844,16 @@ def main():
         first = editor.save_preset("typed at once", presets)
         print("saved " + first)
 
+        # Characters the embedded typefaces lack, in the preset bar.
+        check_ideograph_in_preset_name(session, editor, first)
+
         # Keys right after a field closes reach the editor, and Tab leaves
         # no unseen focus.
         keys_after_closing(session, editor, presets)
 
         # A text that is no parameter must still reach the host's state.
         check_renamed_preset_reaches_jalv(session, editor, top)
+
         type_into_every_field(session, editor, presets)
         # The gui scale shrinks as well as grows; a window dragged to
         # another shape shows the whole editor (jalv.gtk3's window does not

@@ -2,11 +2,13 @@
 
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/look/EmbeddedTypefaces.h"
+#include "gui/look/FallbackTypeface.h"
 
 #include "core/AppDataFolder.h"
 #include "core/Identifiers.h"
 #include "platform/BuildTarget.h"
 #include "platform/PdfContext.h"
+#include "platform/SystemFallbackFaces.h"
 #include "platform/UserDataDirectory.h"
 
 #include <algorithm>
@@ -129,10 +131,13 @@ namespace hvk
 
     void PluginEditor::loadEmbeddedTypefaces (LookNFeel& lookAndFeel)
     {
-        // The faces are reference-counted: they outlive the loader.
+        // The faces are reference-counted: they outlive the loader. Typed
+        // text may hold characters the embedded faces lack: those are drawn
+        // with installed fonts, found once for both faces.
         const EmbeddedTypefaces faces;
-        lookAndFeel.regularTypeface = faces.get (EmbeddedTypefaces::Face::book);
-        lookAndFeel.boldTypeface = faces.get (EmbeddedTypefaces::Face::bold);
+        const auto fallback = std::make_shared<SystemFallbackFaces>();
+        lookAndFeel.regularTypeface = FallbackTypeface::wrap (faces.get (EmbeddedTypefaces::Face::book), fallback, false);
+        lookAndFeel.boldTypeface = FallbackTypeface::wrap (faces.get (EmbeddedTypefaces::Face::bold), fallback, true);
     }
 
     void PluginEditor::countOpenEditor (int change)

@@ -1,14 +1,12 @@
 #include "gui/look/EmbeddedTypefaces.h"
 
-#include "platform/MemoryTypeface.h"
-
 #include <MevolaFontData.h>
 
 namespace hvk
 {
     namespace
     {
-        juce::Typeface::Ptr loadFace (EmbeddedTypefaces::Face face)
+        MemoryTypeface::Ptr loadFace (EmbeddedTypefaces::Face face)
         {
             const auto file = EmbeddedTypefaces::getFontFile (face);
             return MemoryTypeface::create (file.data, file.size);
@@ -45,7 +43,7 @@ namespace hvk
         return nullptr;
     }
 
-    juce::Typeface::Ptr EmbeddedTypefaces::get (Face face) const
+    MemoryTypeface::Ptr EmbeddedTypefaces::get (Face face) const
     {
         return face == Face::bold ? bold : book;
     }

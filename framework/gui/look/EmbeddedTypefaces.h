@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MemoryTypeface.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstddef>
@@ -49,11 +51,11 @@ namespace hvk
         juce::Typeface::Ptr find (const juce::Font& font) const;
 
         /** The loaded face, nullptr if its file did not load. */
-        juce::Typeface::Ptr get (Face face) const;
+        MemoryTypeface::Ptr get (Face face) const;
 
     private:
-        juce::Typeface::Ptr book;
-        juce::Typeface::Ptr bold;
+        MemoryTypeface::Ptr book;
+        MemoryTypeface::Ptr bold;
 
         JUCE_DECLARE_NON_COPYABLE (EmbeddedTypefaces)
     };

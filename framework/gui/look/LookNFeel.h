@@ -173,7 +173,9 @@ namespace hvk
         /** The folder icon, made on first use; null until then. */
         std::unique_ptr<juce::DrawablePath> folderImage;
 
-        /** The embedded Book and Bold faces; null until the editor base loads them. */
+        /** The embedded Book and Bold faces, each wrapped so that characters
+            it lacks are drawn from installed fonts (FallbackTypeface); null
+            until the editor base loads them. */
         juce::Typeface::Ptr regularTypeface;
         juce::Typeface::Ptr boldTypeface;
 

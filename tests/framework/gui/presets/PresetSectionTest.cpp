@@ -3,9 +3,13 @@
 #include "gui/look/ColorIdentifiers.h"
 #include "gui/presets/PresetSection.h"
 #include "support/FocusedWindow.h"
+#include "support/InstalledFonts.h"
 #include "support/ReferenceImages.h"
 #include "support/SpecialFiles.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 using presettest::PresetFixture;
@@ -329,6 +333,190 @@ TEST_F (PresetBar, DrawsShortAndLongNamesInBothShippedSchemesAsReviewed)
     }
 
     EXPECT_TRUE (testsupport::matchesReference (image, testsupport::referenceFolder ("framework/gui"), "preset-bar"));
+}
+
+namespace
+{
+    /** How a drawing covers an area of an opaque image: each pixel counts
+        its largest channel difference from the background (0..1); the
+        columns where a pixel differs by a quarter or more bound the ink. */
+    struct Ink
+    {
+        float amount = 0.0f;
+        int left = -1;
+        int right = -1; ///< one past the last inked column
+
+        int width() const { return right - left; }
+    };
+
+    Ink inkOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+    {
+        Ink ink;
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                const auto c = pixels.getPixelColour (x, y);
+                const auto difference = (float) std::max ({ std::abs ((int) c.getRed() - (int) background.getRed()),
+                                                            std::abs ((int) c.getGreen() - (int) background.getGreen()),
+                                                            std::abs ((int) c.getBlue() - (int) background.getBlue()) })
+                                        / 255.0f;
+                ink.amount += difference;
+
+                if (difference >= 0.25f)
+                {
+                    if (ink.left < 0)
+                        ink.left = x;
+                    ink.right = x + 1;
+                }
+            }
+        }
+
+        return ink;
+    }
+
+    /** A drawing of one text where the editor shows it, at twice the size. */
+    struct DrawnText
+    {
+        juce::Image image;
+        juce::Rectangle<int> area; ///< where the text may be drawn
+        juce::Colour background;
+        float layoutLeft = -1.0f; ///< where the widget's layout starts the text, when it tells
+        float layoutWidth = 0.0f; ///< how wide the widget's layout takes the text to be
+        float fontHeight = 0.0f;
+    };
+
+    constexpr int drawScale = 2;
+
+    /** `image` laid on an opaque `background`. */
+    juce::Image onBackground (const juce::Image& image, juce::Colour background)
+    {
+        juce::Image canvas (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        juce::Graphics g (canvas);
+        g.fillAll (background);
+        g.drawImageAt (image, 0, 0);
+        return canvas;
+    }
+} // namespace
+
+// Typed text was drawn without the characters the embedded faces lack (a
+// CJK name showed as its Latin part alone, its layout still counting the
+// missing glyph's empty advance): they come from an installed font, in the
+// name, the preset menu and the description alike, and every layout's width
+// is that of what it draws.
+TEST_F (PresetBar, CharactersTheEmbeddedFacesLackAreDrawnFromAnInstalledFontInTheNameTheMenuAndTheDescription)
+{
+    const juce::juce_wchar ideograph = 0x4E2D;
+    if (testsupport::installedFontFileFor (ideograph).isEmpty())
+        GTEST_SKIP() << testsupport::noInstalledFontMessage (ideograph);
+
+    const auto whole = juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xc3\xbc \xc3\x9f \xe4\xb8\xad")); // Café ü ß 中
+    const auto latinPart = whole.dropLastCharacters (2);
+    auto& lookAndFeel = editor->getLookAndFeel();
+    constexpr auto scale = (float) drawScale;
+
+    const auto drawName = [&] (const juce::String& text) {
+        setProgramName (text);
+        auto& label = *bar->nameLabel;
+        DrawnText drawn;
+        drawn.background = juce::Colour (editor->getColor (hvk::colorid::presetbackground.getText())).withAlpha (1.0f);
+        drawn.image = onBackground (label.createComponentSnapshot (label.getLocalBounds(), true, scale), drawn.background);
+        drawn.area = drawn.image.getBounds().reduced (drawScale);
+        const auto font = lookAndFeel.getLabelFont (label);
+        drawn.layoutWidth = font.getStringWidthFloat (text) * scale;
+        drawn.fontHeight = font.getHeight() * scale;
+        return drawn;
+    };
+
+    const auto drawMenuItem = [&] (const juce::String& text) {
+        const juce::Rectangle<int> item (0, 0, 240, 24);
+        DrawnText drawn;
+        drawn.background = lookAndFeel.findColour (juce::PopupMenu::backgroundColourId).withAlpha (1.0f);
+        drawn.image = juce::Image (juce::Image::ARGB, item.getWidth() * drawScale, item.getHeight() * drawScale, true);
+        juce::Graphics g (drawn.image);
+        g.fillAll (drawn.background);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        lookAndFeel.drawPopupMenuItem (g, item, false, true, false, false, false, text, {}, nullptr, nullptr);
+        drawn.area = drawn.image.getBounds();
+        const auto font = lookAndFeel.getPopupMenuFont();
+        drawn.layoutWidth = font.getStringWidthFloat (text) * scale;
+        drawn.fontHeight = font.getHeight() * scale;
+        return drawn;
+    };
+
+    const auto drawDescription = [&] (const juce::String& text) {
+        processor.paramsTree.setProperty (hvk::id::presetdesc, text, nullptr);
+        hvk::PresetInfoEditor info (processor.paramsTree, nullptr);
+        editor->addAndMakeVisible (info); // for the scheme's colours
+        auto& field = *info.textEditor;
+
+        field.setCaretPosition (0);
+        const auto start = field.getCaretRectangle();
+        field.setCaretPosition (text.length());
+        const auto end = field.getCaretRectangle();
+
+        const auto snapshot = info.createComponentSnapshot (info.getLocalBounds(), true, scale);
+        DrawnText drawn;
+        drawn.background = snapshot.getPixelAt (snapshot.getWidth() / 2, snapshot.getHeight() - 10 * drawScale).withAlpha (1.0f);
+        drawn.image = onBackground (snapshot, drawn.background);
+        // The first line, clear of the field's outline.
+        drawn.area = juce::Rectangle<int> (3, 3, info.getWidth() - 6, end.getBottom() + 2) * drawScale;
+        drawn.layoutLeft = (float) start.getX() * scale;
+        drawn.layoutWidth = (float) (end.getX() - start.getX()) * scale;
+        drawn.fontHeight = field.getFont().getHeight() * scale;
+        editor->removeChildComponent (&info);
+        return drawn;
+    };
+
+    const struct
+    {
+        const char* place;
+        std::function<DrawnText (const juce::String&)> draw;
+    } places[] = {
+        { "preset name", drawName },
+        { "menu item", drawMenuItem },
+        { "description", drawDescription },
+    };
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.place);
+        const auto withIdeograph = place.draw (whole);
+        const auto withoutIt = place.draw (latinPart);
+        const auto ink = inkOf (withIdeograph.image, withIdeograph.area, withIdeograph.background);
+        const auto latinInk = inkOf (withoutIt.image, withoutIt.area, withoutIt.background);
+        ASSERT_GT (latinInk.amount, 0.0f);
+
+        // An ideograph of this size covers more than a square of the font's
+        // height one pixel wide with ink; a blank gap covers nothing.
+        const auto ideographInk = ink.amount - latinInk.amount;
+        const auto drawnWhole = ideographInk > withIdeograph.fontHeight;
+        EXPECT_TRUE (drawnWhole) << "ink of the ideograph " << ideographInk << ", font height " << withIdeograph.fontHeight;
+
+        // The ink spans the width the layout gave the text (less the side
+        // bearings of its first and last glyphs), no empty advance beside it.
+        const auto widthAgrees = (float) ink.width() <= withIdeograph.layoutWidth + scale
+                                 && (float) ink.width() >= withIdeograph.layoutWidth - 3.0f * scale;
+        EXPECT_TRUE (widthAgrees) << "ink " << ink.left << ".." << ink.right << " (" << ink.width() << " wide), layout "
+                                  << withIdeograph.layoutWidth << " wide";
+
+        if (withIdeograph.layoutLeft >= 0.0f)
+        {
+            EXPECT_NEAR ((float) ink.right, withIdeograph.layoutLeft + withIdeograph.layoutWidth, 2.0f * scale) << "the caret after the text";
+        }
+
+        if (! drawnWhole || ! widthAgrees)
+        {
+            const auto folder = juce::File ("/tmp/quorlin-rendered");
+            folder.createDirectory();
+            const auto file = folder.getChildFile ("fallback-" + juce::String (place.place).replaceCharacter (' ', '-') + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (withIdeograph.image, out);
+        }
+    }
 }
 
 // The description and the name took typed or pasted text of any length,
