@@ -34,7 +34,7 @@ fi
 # one they run on a virtual display.
 display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    display=(xvfb-run -a)
+    display=(bash "$repo/scripts/virtual-display.sh")
 fi
 
 host_program=$(find "$build_dir/benchmarks" -type f -name quorlin_host_benchmarks -perm -u+x | head -n 1)

@@ -79,7 +79,7 @@ run_harness() {
         runs=$((runs + 1))
         echo "=== run $runs: $left s left" >> "$log"
         ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-            xvfb-run -a "$build_dir/tests/fuzz/quorlin_fuzz_$harness" \
+            bash "$repo/scripts/virtual-display.sh" "$build_dir/tests/fuzz/quorlin_fuzz_$harness" \
             -max_total_time="$left" -timeout="$hang_seconds" -report_slow_units="$hang_seconds" \
             -rss_limit_mb=2048 -max_len=400000 -len_control=0 \
             -print_final_stats=1 -artifact_prefix="$findings/" \

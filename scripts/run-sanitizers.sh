@@ -175,7 +175,7 @@ run_one_tsan_test() {
     # before it execs, and would spin on after the test has passed.
     out=$(cd "$dir" && GTEST_OUTPUT="xml:$logdir/" TSAN_OPTIONS="suppressions=$suppressions log_path=$logdir/tsan exitcode=0 halt_on_error=0 second_deadlock_stack=1 history_size=4 print_suppressions=1" \
         setsid --wait bash -c 'echo $$ > "$1/session"; shift; exec "$@"' - "$logdir" \
-        xvfb-run -a ctest -R "^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')( |\$)" --output-on-failure --timeout "$timeout" 2>&1) || status=$?
+        bash "$repo/scripts/virtual-display.sh" ctest -R "^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')( |\$)" --output-on-failure --timeout "$timeout" 2>&1) || status=$?
     pkill -KILL -s "$(cat "$logdir/session")" 2> /dev/null || true
     grep -q 'No tests were found' <<< "$out" && status=1
     end=$(date +%s)
@@ -262,7 +262,7 @@ run_address_sanitizer() {
 
     # JUCE keeps its singletons until exit; leaks are not what this run is for.
     (cd "$dir" && ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        xvfb-run -a ctest --output-on-failure -j"$jobs" --timeout 1800)
+        bash "$repo/scripts/virtual-display.sh" ctest --output-on-failure -j"$jobs" --timeout 1800)
 }
 
 case "$which" in

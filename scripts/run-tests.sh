@@ -12,4 +12,4 @@ trap 'rm -rf "$test_home"' EXIT
 
 cd "$repo/build"
 HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config" \
-    xvfb-run -a ctest --output-on-failure -j"$(nproc)" --timeout 600
+    bash "$repo/scripts/virtual-display.sh" ctest --output-on-failure -j"$(nproc)" --timeout 600
